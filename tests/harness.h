@@ -1,0 +1,136 @@
+// Calls the routine with operands given as exact bit patterns, under a chosen
+// rounding mode and x87 precision control, and reports the result's bits and
+// the status flags that the call raised.
+#pragma once
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <fpu_control.h>
+
+#include "divdc3.h"
+
+namespace harness {
+
+constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
+struct Result {
+    uint64_t x, y;
+    int flags;
+    bool operator==(const Result &) const = default;
+};
+
+struct Mode {
+    int rounding = FE_TONEAREST;
+    int precision = 64;  // significand bits of the x87 precision control
+};
+
+// Sets the rounding mode and precision control for its lifetime, then puts
+// back the whole control word (and the SSE rounding that fesetround sets).
+class ScopedMode {
+public:
+    explicit ScopedMode(Mode m) : saved_round_(fegetround())
+    {
+        _FPU_GETCW(saved_cw_);
+        fpu_control_t cw = saved_cw_ & ~_FPU_EXTENDED;
+        cw |= m.precision == 24 ? _FPU_SINGLE : m.precision == 53 ? _FPU_DOUBLE : _FPU_EXTENDED;
+        _FPU_SETCW(cw);
+        fesetround(m.rounding);
+    }
+    ~ScopedMode()
+    {
+        fesetround(saved_round_);
+        _FPU_SETCW(saved_cw_);
+    }
+    ScopedMode(const ScopedMode &) = delete;
+    ScopedMode &operator=(const ScopedMode &) = delete;
+
+private:
+    int saved_round_;
+    fpu_control_t saved_cw_;
+};
+
+inline double to_double(uint64_t bits)
+{
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+inline uint64_t to_bits(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The operands must reach the routine untouched: on i386 a double passed
+// through an x87 register loses its signalling bit (and raises invalid)
+// before the call. Four uint64_t occupy the same 32 bytes of stack, and a
+// pair of them comes back through the same hidden pointer, so the call goes
+// through a pointer of that type. On x86_64 doubles travel in SSE
+// registers, which move bits unchanged.
+inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    Result r{};
+#if defined(__i386__)
+    struct Pair {
+        uint64_t x, y;
+    };
+    using Raw = Pair (*)(uint64_t, uint64_t, uint64_t, uint64_t);
+    const Raw raw = reinterpret_cast<Raw>(reinterpret_cast<void *>(&__divdc3));
+    feclearexcept(FE_ALL_EXCEPT);
+    const Pair q = raw(a, b, c, d);
+    r.flags = fetestexcept(FE_ALL_EXCEPT);
+    r.x = q.x;
+    r.y = q.y;
+#else
+    const double da = to_double(a), db = to_double(b), dc = to_double(c), dd = to_double(d);
+    feclearexcept(FE_ALL_EXCEPT);
+    const __complex__ double q = __divdc3(da, db, dc, dd);
+    r.flags = fetestexcept(FE_ALL_EXCEPT);
+    r.x = to_bits(__real__ q);
+    r.y = to_bits(__imag__ q);
+#endif
+    return r;
+}
+
+inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d, Mode m)
+{
+    const ScopedMode scope(m);
+    return divide_bits(a, b, c, d);
+}
+
+inline std::string flag_names(int flags)
+{
+    std::string s;
+    const struct {
+        int bit;
+        const char *name;
+    } names[] = {{FE_INVALID, "invalid"},     {FE_DIVBYZERO, "divide-by-zero"},
+                 {FE_OVERFLOW, "overflow"},   {FE_UNDERFLOW, "underflow"},
+                 {FE_INEXACT, "inexact"}};
+    for (const auto &n : names) {
+        if (!(flags & n.bit))
+            continue;
+        if (!s.empty())
+            s += ' ';
+        s += n.name;
+    }
+    return s.empty() ? "none" : s;
+}
+
+inline const char *rounding_name(int rounding)
+{
+    switch (rounding) {
+    case FE_TONEAREST: return "nearest";
+    case FE_DOWNWARD: return "down";
+    case FE_UPWARD: return "up";
+    case FE_TOWARDZERO: return "zero";
+    }
+    return "?";
+}
+
+} // namespace harness
