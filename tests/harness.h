@@ -66,35 +66,35 @@ inline uint64_t to_bits(double v)
     return bits;
 }
 
+struct Pair {
+    uint64_t x, y;
+};
+
 // The operands must reach the routine untouched: on i386 a double passed
 // through an x87 register loses its signalling bit (and raises invalid)
 // before the call. Four uint64_t occupy the same 32 bytes of stack, and a
 // pair of them comes back through the same hidden pointer, so the call goes
 // through a pointer of that type. On x86_64 doubles travel in SSE
-// registers, which move bits unchanged.
-inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+// registers, which move bits unchanged. Flags are left as the call leaves them.
+inline Pair call(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
 {
-    Result r{};
 #if defined(__i386__)
-    struct Pair {
-        uint64_t x, y;
-    };
     using Raw = Pair (*)(uint64_t, uint64_t, uint64_t, uint64_t);
     const Raw raw = reinterpret_cast<Raw>(reinterpret_cast<void *>(&__divdc3));
-    feclearexcept(FE_ALL_EXCEPT);
-    const Pair q = raw(a, b, c, d);
-    r.flags = fetestexcept(FE_ALL_EXCEPT);
-    r.x = q.x;
-    r.y = q.y;
+    return raw(a, b, c, d);
 #else
-    const double da = to_double(a), db = to_double(b), dc = to_double(c), dd = to_double(d);
-    feclearexcept(FE_ALL_EXCEPT);
-    const __complex__ double q = __divdc3(da, db, dc, dd);
-    r.flags = fetestexcept(FE_ALL_EXCEPT);
-    r.x = to_bits(__real__ q);
-    r.y = to_bits(__imag__ q);
+    const __complex__ double q = __divdc3(to_double(a), to_double(b), to_double(c), to_double(d));
+    return {to_bits(__real__ q), to_bits(__imag__ q)};
 #endif
-    return r;
+}
+
+// The result and the flags that this one call raised.
+inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    feclearexcept(FE_ALL_EXCEPT);
+    const Pair q = call(a, b, c, d);
+    const int flags = fetestexcept(FE_ALL_EXCEPT);
+    return {q.x, q.y, flags};
 }
 
 inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d, Mode m)

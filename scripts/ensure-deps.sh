@@ -1,0 +1,27 @@
+# Sourced by the entry scripts: installs what is missing when run as root,
+# otherwise stops with the command that installs it.
+here=$(cd "$(dirname "$0")" && pwd)
+
+missing=""
+for tool in cmake gcc g++ clang ar readelf objdump nm; do
+  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+[ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"
+[ -e /usr/lib/i386-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev:i386"
+[ -e /usr/lib/i386-linux-gnu/libbenchmark.so ] || missing="$missing libbenchmark-dev:i386"
+[ -e /usr/lib/x86_64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev"
+if [ -z "$missing" ] && ! printf 'int main(void){return 0;}\n' |
+     g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
+  missing="$missing g++-multilib"
+fi
+
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing what is missing:$missing"
+    sh "$here/install-deps.sh"
+  else
+    echo "missing:$missing" >&2
+    echo "run: sudo sh $here/install-deps.sh" >&2
+    exit 1
+  fi
+fi

@@ -1,0 +1,82 @@
+// The routine runs under the caller's floating-point environment and leaves
+// it as it found it: control word, raised flags and x87 stack depth.
+#include <cfenv>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+// The x87 part of glibc's fenv_t, as fnstenv stores it, and the raised
+// flags of both units (on x86_64 some are SSE's).
+struct X87State {
+    unsigned control, top, tags, flags;
+};
+
+X87State x87_state()
+{
+    fenv_t env;
+    fegetenv(&env);
+    return {env.__control_word & 0xffffu, (env.__status_word >> 11) & 7u, env.__tags & 0xffffu,
+            static_cast<unsigned>(fetestexcept(FE_ALL_EXCEPT))};
+}
+
+struct Operands {
+    const char *path;
+    uint64_t a, b, c, d;
+};
+
+const Operands paths[] = {
+    {"divide by d", 0x3ff0000000000000, 0x4000000000000000, 0x4008000000000000, 0x4010000000000000},
+    {"divide by c", 0x4010000000000000, 0x4008000000000000, 0x4000000000000000, 0x3ff0000000000000},
+    {"overflow at the store", 0x7fefffffffffffff, 0, 0x3fe0000000000000, 0},
+    {"NaN beside a number", 0x7ff0000000000000, 0, 0x3ff0000000000000, 0},
+    {"nonzero over zero", 0x3ff0000000000000, 0x3ff0000000000000, 0, 0},
+    {"infinite over finite", 0x7ff0000000000000, 0x7ff8000000000000, 0x3ff0000000000000, 0x3ff0000000000000},
+    {"finite over infinite", 0x3ff0000000000000, 0x3ff0000000000000, 0x7ff0000000000000, 0xfff0000000000000},
+    {"no special pairing", 0x7ff8000000000000, 0x7ff8000000000000, 0, 0},
+    {"signalling NaN", 0x7ff0000000000001, 0x3ff0000000000000, 0x3ff0000000000000, 0},
+};
+
+const int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+const int precisions[] = {24, 53, 64};
+
+TEST(Environment, ControlWordFlagsAndStackAreTheCallers)
+{
+    for (const int rounding : roundings)
+        for (const int precision : precisions)
+            for (const Operands &o : paths) {
+                SCOPED_TRACE(testing::Message() << o.path << ", " << harness::rounding_name(rounding) << "/"
+                                                << precision);
+                X87State before{}, after{};
+                {
+                    const harness::ScopedMode scope({rounding, precision});
+                    feraiseexcept(harness::kFlags);
+                    before = x87_state();
+                    harness::call(o.a, o.b, o.c, o.d);
+                    after = x87_state();
+                }
+                EXPECT_EQ(after.control, before.control);
+                EXPECT_EQ(after.flags, static_cast<unsigned>(harness::kFlags)) << "a raised flag was cleared";
+                EXPECT_EQ(after.top, before.top) << "x87 stack depth changed";
+                EXPECT_EQ(after.tags, before.tags) << "x87 registers left in use";
+            }
+}
+
+// A quotient is the same whether or not the flags were already raised, and
+// repeated calls agree: nothing carries over from one call to the next.
+TEST(Environment, NoStateBetweenCalls)
+{
+    for (const Operands &o : paths) {
+        SCOPED_TRACE(o.path);
+        const harness::Result first = harness::divide_bits(o.a, o.b, o.c, o.d);
+        feraiseexcept(harness::kFlags);
+        const harness::Pair again = harness::call(o.a, o.b, o.c, o.d);
+        EXPECT_EQ(again.x, first.x);
+        EXPECT_EQ(again.y, first.y);
+        EXPECT_EQ(harness::divide_bits(o.a, o.b, o.c, o.d), first);
+    }
+}
+
+} // namespace

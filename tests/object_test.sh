@@ -1,0 +1,82 @@
+#!/bin/sh
+# Checks the delivered object as a linker and a loader see it.
+# usage: object_test.sh OBJECT ARCHIVE INCLUDE_DIR WORK_DIR -m32|-m64
+set -eu
+object=$1 archive=$2 include=$3 work=$4 bits=$5
+mkdir -p "$work"
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+if [ "$bits" = -m32 ]; then
+  class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp'
+else
+  class=ELF64 machine='.*X86-64' saved='%rbx|%rbp|%r1[2-5]|%e?b[px]|%ebx'
+fi
+
+readelf -h "$object" > header.txt
+grep -q "Class: *$class" header.txt || fail "not $class"
+grep -q "Type: *REL " header.txt || fail "not a relocatable object"
+grep -q "Machine: *$machine" header.txt || fail "not for $machine"
+
+# One global definition, hidden; PC thunks are the compiler's own, hidden too.
+readelf -sW "$object" | awk '$5 == "GLOBAL" || $5 == "WEAK"' > globals.txt
+defined=$(awk '$7 != "UND" && $8 !~ /^__x86\.get_pc_thunk\./' globals.txt)
+[ "$(echo "$defined" | awk '{print $4, $5, $6, $8}')" = "FUNC GLOBAL HIDDEN __divdc3" ] ||
+  fail "global definitions are not just the hidden function __divdc3: $defined"
+awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt | grep . &&
+  fail "a PC thunk is not hidden"
+undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt)
+[ "$undefined" = copysign ] || fail "outside references are not just copysign: $undefined"
+
+# Position-independent: no absolute relocation in code.
+readelf -rW "$object" > relocs.txt
+awk '/^Relocation section/ {s=$3} /R_386_32 |R_X86_64_(32S?|64) / && s !~ /eh_frame/' relocs.txt > absolute.txt
+[ -s absolute.txt ] && fail "absolute relocations in code: $(cat absolute.txt)"
+
+# The common path calls nothing but the local recovery stage, needs no PIC
+# register and saves no register: its disassembly names no callee-saved
+# register, pushes nothing, and references neither the GOT nor copysign.
+objdump -d -r --no-show-raw-insn "$object" |
+  awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' |
+  grep -v -E '\s(nop|xchg +%ax,%ax)|lea +0x0\(%[er]?si(,%[er]iz,1)?\),%[er]?si' > common.txt
+[ -s common.txt ] || fail "no code for __divdc3"
+grep -E "push|$saved" common.txt && fail "__divdc3 saves or uses a callee-saved register"
+grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "__divdc3 needs the GOT or calls copysign itself"
+calls=$(grep -c -E '\scall' common.txt || true)
+[ "$calls" -le 1 ] || fail "__divdc3 makes $calls calls"
+
+# The archive holds exactly this object.
+[ "$(ar t "$archive" | wc -l)" = 1 ] || fail "the archive does not hold one member"
+ar x "$archive"
+cmp -s "$(ar t "$archive")" "$object" || fail "the archive's member differs from the object"
+
+# Linked into a shared object: no text relocation, nothing exported.
+cat > user.c <<'C'
+#include "divdc3.h"
+double _Complex user_divide(double a, double b, double c, double d) { return __divdc3(a, b, c, d); }
+C
+gcc $bits -O2 -fPIC -I"$include" -c user.c -o user.o
+gcc $bits -shared -Wl,-z,text user.o "$object" -lm -o libuser.so || fail "linking into a shared object needs text relocations"
+readelf -dW libuser.so | grep -q TEXTREL && fail "the shared object has TEXTREL"
+readelf --dyn-syms -W libuser.so | grep -w __divdc3 && fail "the shared object exports __divdc3"
+readelf --dyn-syms -W libuser.so | grep -qw user_divide || fail "the shared object lost its own export"
+
+# The header compiles cleanly in each language and compiler.
+printf '#include "divdc3.h"\nint header_only(void);\n' > header.c
+printf '#include "divdc3.h"\nstd::complex<double> header_only(std::complex<double> n, std::complex<double> m) { return divdc3::divide(n, m); }\n' > header.cpp
+for std in c99 c11 gnu17; do
+  for cc in gcc clang; do
+    $cc $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.c -o /dev/null || fail "header with $cc -std=$std"
+  done
+done
+for std in c++17 c++20 gnu++17; do
+  for cxx in g++ clang++; do
+    $cxx $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.cpp -o /dev/null || fail "header with $cxx -std=$std"
+  done
+done
+
+if [ $failures -ne 0 ]; then
+  exit 1
+fi
+echo "object checks passed"
