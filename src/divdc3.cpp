@@ -22,7 +22,9 @@ inline bool is_infinite(long double v) { return !is_nan(v) && is_nan(v - v); }
 // copysign calls and the PIC register they need stay off the common path;
 // noipa keeps the standard calling convention, under which the caller
 // reloads its result pointer after the call instead of holding it in a
-// callee-saved register that the common path would have to save.
+// callee-saved register that the common path would have to save. The
+// operands arrive as extended values, which hold every double exactly; a
+// signalling NaN among them raised invalid when the quotient loaded it.
 __attribute__((noipa, cold)) __complex__ double
 recover(long double a, long double b, long double c, long double d,
         long double x, long double y)
