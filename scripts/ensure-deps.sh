@@ -10,6 +10,8 @@ done
 [ -e /usr/lib/i386-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev:i386"
 [ -e /usr/lib/i386-linux-gnu/libbenchmark.so ] || missing="$missing libbenchmark-dev:i386"
 [ -e /usr/lib/x86_64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev"
+[ -e /usr/lib/x86_64-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev"
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-i386.a >/dev/null 2>&1 || missing="$missing libclang-rt-14-dev"
 if [ -z "$missing" ] && ! printf 'int main(void){return 0;}\n' |
      g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
   missing="$missing g++-multilib"

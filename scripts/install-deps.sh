@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake make pkg-config g++ g++-multilib clang binutils
   libgtest-dev libgtest-dev:i386
-  libmpfr-dev:i386 libgmp-dev:i386
+  libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libclang-rt-14-dev
   libbenchmark-dev:i386"
 
 if [ "$(id -u)" != 0 ]; then

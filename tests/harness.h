@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cfenv>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -101,6 +103,13 @@ inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d, Mode m
 {
     const ScopedMode scope(m);
     return divide_bits(a, b, c, d);
+}
+
+inline std::string hex(uint64_t v)
+{
+    char s[20];
+    std::snprintf(s, sizeof s, "%016" PRIx64, v);
+    return s;
 }
 
 inline std::string flag_names(int flags)

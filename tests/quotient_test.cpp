@@ -1,129 +1,29 @@
-// One table: operands, the mode they run under, and the exact bits and
-// flags of the quotient. Expected values were worked out from the
-// arithmetic the routine is meant to perform (each step rounded in the
-// extended format, one rounding to double per part), never from its output.
-#include <cfenv>
+// Checks the routine against the table of quotients.
 #include <cinttypes>
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "harness.h"
+
+namespace table {
+
+// A failing row shows its reason, operands and mode.
+[[maybe_unused]] void PrintTo(const Case &k, std::ostream *os)
+{
+    *os << k.why << ": (" << harness::hex(k.a.v) << ", " << harness::hex(k.b.v) << ") / ("
+        << harness::hex(k.c.v) << ", " << harness::hex(k.d.v) << "), "
+        << harness::rounding_name(k.mode.rounding) << "/" << k.mode.precision;
+}
+
+} // namespace table
 
 namespace {
 
-using harness::Mode;
-
-// An operand or result given either as a double or as an exact bit pattern.
-struct Bits {
-    uint64_t v;
-    constexpr Bits(double d) : v(std::bit_cast<uint64_t>(d)) {}
-    struct Raw {
-        uint64_t v;
-    };
-    constexpr Bits(Raw r) : v(r.v) {}
-};
-constexpr Bits::Raw operator""_b(unsigned long long v) { return {v}; }
-
-constexpr Bits inf = 0x7ff0000000000000_b, ninf = 0xfff0000000000000_b;
-constexpr Bits qnan = 0x7ff8000000000000_b;     // the plain quiet NaN
-constexpr Bits indefinite = 0xfff8000000000000_b;  // what an invalid operation makes
-constexpr Bits nz = 0x8000000000000000_b;       // -0
-
-constexpr int IE = FE_INVALID, ZE = FE_DIVBYZERO, OE = FE_OVERFLOW, UE = FE_UNDERFLOW,
-              PE = FE_INEXACT, none = 0;
-
-constexpr Mode nearest{FE_TONEAREST, 64}, down{FE_DOWNWARD, 64}, up{FE_UPWARD, 64},
-    zero{FE_TOWARDZERO, 64};
-
-struct Case {
-    const char *why;
-    Bits a, b, c, d;
-    Bits x, y;
-    int flags;
-    Mode mode = nearest;
-};
-
-const Case cases[] = {
-    // Smith's method, both branches, and the tie.
-    {"|c| < |d|: r = 0.75, den = 6.25", 1, 2, 3, 4, 0x1.c28f5c28f5c29p-2, 0x1.47ae147ae147bp-4, PE},
-    {"the same toward zero", 1, 2, 3, 4, 0x1.c28f5c28f5c28p-2, 0x1.47ae147ae147ap-4, PE, zero},
-    {"the same at 24-bit precision", 1, 2, 3, 4, 0x1.c28f5cp-2, 0x1.47ae14p-4, PE, {FE_TONEAREST, 24}},
-    {"the same at 53-bit precision, upward", 1, 2, 3, 4, 0x1.c28f5c28f5c29p-2, 0x1.47ae147ae147bp-4, PE, {FE_UPWARD, 53}},
-    {"1/3 at 24-bit precision", 1, 0, 3, 0, 0x1.555556p-2, 0, PE, {FE_TONEAREST, 24}},
-    {"1/3 at 53-bit precision", 1, 0, 3, 0, 0x1.5555555555555p-2, 0, PE, {FE_TONEAREST, 53}},
-    {"tie |c| = |d| divides by c: dividing by d would give -0", 0, 0, 1, -1, 0, 0, none},
-    {"|c| just above |d| divides by c", 1, 1, 0x1.0000000000001p0, 1, 0x1.fffffffffffffp-1, 0x1p-53, PE},
-    {"the real part's zero takes den's negative sign", 3, 1, 1, -3, nz, 1, PE},
-
-    // Signed zeros, and the rounding mode deciding a zero's sign.
-    {"-0 - 0i keeps the real part's -0", nz, nz, 1, 0, nz, 0, none},
-    {"0 - 0i keeps the imaginary part's -0", 0, nz, 1, 0, 0, nz, none},
-    {"z/z: 1 - 1 is +0 to nearest", 1, 1, 1, 1, 1, 0, none},
-    {"z/z: 1 - 1 is -0 downward", 1, 1, 1, 1, 1, nz, none, down},
-
-    // Intermediates outside double's range keep their value.
-    {"numerator b*r + a above DBL_MAX", 1.5e308, 1.5e308, 2, 2, 7.5e307, 0, none},
-    {"r = 2^-1084 below the subnormals still counts in b*r", 0x1p-74, 0x1p1000, 0x1p-1074, 0x1p10,
-     0x1p990, -0x1.ff8p-85, PE},
-
-    // Overflow and underflow happen only at the store.
-    {"2*DBL_MAX overflows to nearest", 0x1.fffffffffffffp1023, 0, 0.5, 0, inf, 0, OE | PE},
-    {"2*DBL_MAX toward zero gives DBL_MAX", 0x1.fffffffffffffp1023, 0, 0.5, 0, 0x1.fffffffffffffp1023, 0,
-     OE | PE, zero},
-    {"2^-1075 ties to +0", 0x1p-1074, 0, 2, 0, 0, 0, UE | PE},
-    {"2^-1075 upward is the smallest subnormal", 0x1p-1074, 0, 2, 0, 0x1p-1074, 0, UE | PE, up},
-    {"an exact subnormal raises nothing", 0x1p-1073, 0, 2, 0, 0x1p-1074, 0, none},
-
-    // NaNs: propagation, payloads, signalling operands.
-    {"one NaN part beside an infinite one: no recovery", inf, 0, 1, 0, inf, indefinite, IE},
-    {"NaN in c: unordered compare divides by c, quietly", 1, 1, qnan, 0, qnan, qnan, none},
-    {"NaN in d", 1, 1, 0, qnan, qnan, qnan, none},
-    {"a NaN's payload reaches both parts", 0x7ff8000000000005_b, 1, 1, 1, 0x7ff8000000000005_b,
-     0x7ff8000000000005_b, none},
-    {"of two NaNs the larger significand wins, whatever its sign", 0xfff8000000000005_b, 0x7ff8000000000007_b,
-     1, 1, 0x7ff8000000000007_b, 0x7ff8000000000007_b, none},
-    {"of equal significands the positive one wins", 0xfff8000000000005_b, 0x7ff8000000000005_b, 1, 1,
-     0x7ff8000000000005_b, 0x7ff8000000000005_b, none},
-    {"signalling NaN dividend raises invalid and comes out quiet", 0x7ff0000000000001_b, 1, 1, 1,
-     0x7ff8000000000001_b, 0x7ff8000000000001_b, IE},
-    {"signalling NaN divisor", 1, 1, 0x7ff4000000000000_b, 1, 0x7ffc000000000000_b, 0x7ffc000000000000_b, IE},
-
-    // Nonzero over zero: the infinity takes c's sign, never d's.
-    {"(1+i)/0", 1, 1, 0, 0, inf, inf, IE},
-    {"(1+0i)/0: the imaginary part is inf*0", 1, 0, 0, 0, inf, indefinite, IE},
-    {"(1+0i)/(-0+0i)", 1, 0, nz, 0, ninf, indefinite, IE},
-    {"(1+0i)/(0-0i): d's sign plays no part", 1, 0, 0, nz, inf, indefinite, IE},
-    {"(-1-i)/(-0-0i)", -1, -1, nz, nz, inf, inf, IE},
-    {"(NaN+i)/0: b alone suffices", qnan, 1, 0, 0, qnan, inf, IE},
-    {"(NaN+NaN i)/0: no case holds", qnan, qnan, 0, 0, qnan, qnan, IE},
-    {"0/0: inf*0 in both parts", 0, 0, 0, 0, indefinite, indefinite, IE},
-
-    // Infinite over finite.
-    {"(inf+inf i)/1", inf, inf, 1, 0, inf, inf, IE},
-    {"(inf+NaN i)/(1+i): b' is a zero", inf, qnan, 1, 1, inf, ninf, IE},
-    {"(NaN-inf i)/(-1+i): a' is a zero", qnan, ninf, -1, 1, ninf, inf, IE},
-    {"(inf+inf i)/(1+i): a zero sum gives NaN", inf, inf, 1, 1, inf, indefinite, IE},
-    {"the sum c + d is inexact in the extended format", inf, inf, 0x1p1023, 0x1p-1074, inf, indefinite, IE | PE},
-    {"(-inf+0i)/(1-i) is not NaN in both parts: no recovery", ninf, 0, 1, -1, ninf, ninf, none},
-    {"infinite over NaN: no case holds", inf, 0, qnan, 1, qnan, qnan, IE},
-
-    // Finite over infinite.
-    {"(1+i)/(inf+inf i)", 1, 1, inf, inf, 0, 0, IE},
-    {"(1+i)/(-inf+inf i): c' = -1, d' = 1", 1, 1, ninf, inf, 0, nz, IE},
-    {"downward, the zero sum is -0", 1, 1, inf, inf, 0, nz, IE, down},
-    {"zero operands: each zero keeps its sum's sign", nz, nz, inf, inf, nz, 0, IE},
-    {"(1+NaN i)/inf: no case holds", 1, qnan, inf, 0, qnan, qnan, IE},
-    {"inf/inf: no case holds", inf, 0, inf, 0, indefinite, indefinite, IE},
-};
-
-std::string hex(uint64_t v)
-{
-    char s[20];
-    std::snprintf(s, sizeof s, "%016" PRIx64, v);
-    return s;
-}
+using table::Case;
 
 class Quotient : public testing::TestWithParam<Case> {};
 
@@ -131,21 +31,13 @@ TEST_P(Quotient, BitsAndFlags)
 {
     const Case &k = GetParam();
     const harness::Result got = harness::divide_bits(k.a.v, k.b.v, k.c.v, k.d.v, k.mode);
-    const harness::Result want{k.x.v, k.y.v, k.flags};
-    EXPECT_EQ(hex(got.x), hex(want.x)) << "real part";
-    EXPECT_EQ(hex(got.y), hex(want.y)) << "imaginary part";
+    EXPECT_EQ(harness::hex(got.x), harness::hex(k.x.v)) << "real part";
+    EXPECT_EQ(harness::hex(got.y), harness::hex(k.y.v)) << "imaginary part";
     // Both directions: every expected flag raised, and no other.
-    EXPECT_EQ(harness::flag_names(got.flags), harness::flag_names(want.flags));
+    EXPECT_EQ(harness::flag_names(got.flags), harness::flag_names(k.flags));
 }
 
-// A failing row shows its reason, operands and mode.
-[[maybe_unused]] void PrintTo(const Case &k, std::ostream *os)
-{
-    *os << k.why << ": (" << hex(k.a.v) << ", " << hex(k.b.v) << ") / (" << hex(k.c.v) << ", "
-        << hex(k.d.v) << "), " << harness::rounding_name(k.mode.rounding) << "/" << k.mode.precision;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Quotient, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Table, Quotient, testing::ValuesIn(table::cases),
                          [](const testing::TestParamInfo<Case> &info) {
                              return "row" + std::to_string(info.index + 1);
                          });
