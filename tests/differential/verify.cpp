@@ -1,0 +1,209 @@
+// Differential check of the routine against the exact model: every operand
+// set under all four rounding modes and three precision controls, both
+// parts bit for bit and all five flags in both directions.
+//
+//   verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]
+//
+// Checks the exhaustive grid of special values (unless --no-grid), then N
+// generated cases (N / 12 operand sets). Each mismatch is printed as one
+// line that reproduces it; exit status 1 if there was any.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "differential/generators.h"
+#include "harness.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr int kRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+constexpr model::Rounding kModelRoundings[] = {model::nearest, model::down, model::up, model::toward_zero};
+constexpr int kPrecisions[] = {24, 53, 64};
+constexpr uint64_t kModes = 12;
+
+struct Options {
+    uint64_t cases = 2'000'000;
+    uint64_t seed = 0;
+    bool seed_given = false;
+    unsigned workers = 0;
+    bool progress = false;
+    bool grid = true;
+};
+
+[[noreturn]] void usage(const char *why)
+{
+    std::fprintf(stderr, "verify: %s\nusage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]\n",
+                 why);
+    std::exit(2);
+}
+
+uint64_t number(const char *flag, const char *text)
+{
+    if (!text)
+        usage((std::string(flag) + " needs a value").c_str());
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno || end == text || *end || text[0] == '-')
+        usage((std::string(flag) + ": not a number: " + text).c_str());
+    return v;
+}
+
+Options parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--cases")
+            o.cases = number("--cases", argv[++i]);
+        else if (arg == "--seed")
+            o.seed = number("--seed", argv[++i]), o.seed_given = true;
+        else if (arg == "--workers")
+            o.workers = static_cast<unsigned>(number("--workers", argv[++i]));
+        else if (arg == "--progress")
+            o.progress = true;
+        else if (arg == "--no-grid")
+            o.grid = false;
+        else if (arg == "--help" || arg == "-h") {
+            std::printf("usage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]\n"
+                        "Checks the routine against the exact model: the grid of every 4-tuple of %d special\n"
+                        "values, then N generated cases (default 2000000), each operand set under the 4\n"
+                        "rounding modes and 3 precision controls. --seed repeats a run; --workers defaults to\n"
+                        "the number of cores; --progress shows a running count on standard error.\n",
+                        generators::kGridSize);
+            std::exit(0);
+        }
+        else
+            usage(("unknown argument: " + arg).c_str());
+    }
+    if (!o.seed_given)
+        o.seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (o.workers == 0)
+        o.workers = std::max(1u, std::thread::hardware_concurrency());
+    return o;
+}
+
+struct Shared {
+    std::atomic<uint64_t> done;
+    std::atomic<uint64_t> mismatches;
+};
+
+// Checks one operand set under every mode; returns the mismatches.
+uint64_t check(const generators::Operands &o, const char *origin)
+{
+    uint64_t bad = 0;
+    for (int ri = 0; ri < 4; ri++)
+        for (const int precision : kPrecisions) {
+            const harness::Result got = harness::divide_bits(o.a, o.b, o.c, o.d, {kRoundings[ri], precision});
+            const model::Result want = model::divide(o.a, o.b, o.c, o.d, {kModelRoundings[ri], precision});
+            if (got.x == want.x && got.y == want.y && got.flags == want.flags)
+                continue;
+            bad++;
+            std::printf("mismatch: %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64
+                        " %s/%d got %016" PRIx64 " %016" PRIx64 " [%s] expected %016" PRIx64 " %016" PRIx64
+                        " [%s] (%s)\n",
+                        o.a, o.b, o.c, o.d, harness::rounding_name(kRoundings[ri]), precision, got.x, got.y,
+                        harness::flag_names(got.flags).c_str(), want.x, want.y,
+                        harness::flag_names(want.flags).c_str(), origin);
+            std::fflush(stdout);
+        }
+    return bad;
+}
+
+void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t generated_sets, Shared *shared)
+{
+    uint64_t bad = 0, done = 0;
+    const uint64_t total = grid_sets + generated_sets;
+    for (uint64_t i = worker; i < total; i += o.workers) {
+        if (i < grid_sets)
+            bad += check(generators::grid(i), "grid");
+        else
+            bad += check(generators::generated(o.seed, i - grid_sets), generators::family_name(o.seed, i - grid_sets));
+        if (++done % 256 == 0) {
+            shared->done += 256 * kModes;
+            done = 0;
+        }
+    }
+    shared->done += done * kModes;
+    shared->mismatches += bad;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options o = parse(argc, argv);
+    const uint64_t grid_sets = o.grid ? generators::kGridSets : 0;
+    const uint64_t generated_sets = (o.cases + kModes - 1) / kModes;
+    const uint64_t total = (grid_sets + generated_sets) * kModes;
+    std::printf("verify: seed %" PRIu64 ", %" PRIu64 " grid and %" PRIu64
+                " generated operand sets, each under 12 modes: %" PRIu64 " cases on %u workers\n",
+                o.seed, grid_sets, generated_sets, total, o.workers);
+    std::fflush(stdout);
+
+    void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        std::perror("verify: mmap");
+        return 2;
+    }
+    Shared *shared = new (memory) Shared{};
+    std::vector<pid_t> children;
+    for (unsigned w = 0; w < o.workers; w++) {
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("verify: fork");
+            return 2;
+        }
+        if (pid == 0) {
+            work(o, w, grid_sets, generated_sets, shared);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    bool failed_worker = false;
+    size_t running = children.size();
+    while (running > 0) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, o.progress ? WNOHANG : 0);
+        if (pid > 0) {
+            running--;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failed_worker = true;
+            continue;
+        }
+        if (pid < 0 && errno != EINTR)
+            break;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t done = shared->done;
+        std::fprintf(stderr, "\r%" PRIu64 " of %" PRIu64 " cases (%.1f%%), %" PRIu64 " mismatches, %.0f s   ", done,
+                     total, 100.0 * static_cast<double>(done) / static_cast<double>(total),
+                     shared->mismatches.load(), seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    if (o.progress)
+        std::fprintf(stderr, "\n");
+
+    const uint64_t bad = shared->mismatches;
+    std::printf("verify: %" PRIu64 " cases checked, %" PRIu64 " mismatches (seed %" PRIu64 ")\n",
+                shared->done.load(), bad, o.seed);
+    if (failed_worker) {
+        std::printf("verify: a worker died\n");
+        return 1;
+    }
+    return bad == 0 && shared->done == total ? 0 : 1;
+}
