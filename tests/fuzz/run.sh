@@ -7,7 +7,7 @@ object=$1 source=$2 work=$3 seconds=$4 bits=$5
 shift 5
 mkdir -p "$work/corpus"
 clang++ $bits -std=c++20 -O1 -g -fsanitize=fuzzer -fno-sanitize-recover=all \
-  -I"$source/include" -I"$source/tests" \
+  -I"$source/include" -I"$source/support" -I"$source/tests" \
   "$source/tests/fuzz/fuzz_divide.cpp" "$source/tests/model/model.cpp" "$object" \
   -lmpfr -lgmp -o "$work/fuzz_divide"
 cd "$work"

@@ -112,7 +112,7 @@ inline std::string hex(uint64_t v)
     return s;
 }
 
-inline std::string flag_names(int flags)
+inline std::string flag_names(int flags, const char *separator = " ")
 {
     std::string s;
     const struct {
@@ -125,7 +125,7 @@ inline std::string flag_names(int flags)
         if (!(flags & n.bit))
             continue;
         if (!s.empty())
-            s += ' ';
+            s += separator;
         s += n.name;
     }
     return s.empty() ? "none" : s;

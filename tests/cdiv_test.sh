@@ -1,0 +1,119 @@
+#!/bin/sh
+# The cdiv tool as a person and a script use it: its report of telling
+# quotients, and its one-line complaint and exit status 2 for bad input.
+# usage: cdiv_test.sh CDIV WORK_DIR
+set -u
+cdiv=$1 work=$2
+mkdir -p "$work"
+cd "$work"
+failures=0
+
+# expect_output WHAT EXPECTED ARGS...
+expect_output() {
+  what=$1 expected=$2
+  shift 2
+  actual=$("$cdiv" "$@" 2>&1)
+  status=$?
+  if [ $status -ne 0 ] || [ "$actual" != "$expected" ]; then
+    printf 'FAIL: %s (status %s)\n--- expected\n%s\n--- got\n%s\n' "$what" "$status" "$expected" "$actual"
+    failures=$((failures + 1))
+  fi
+}
+
+expect_output "a plain quotient" "(1 + 2i) / (3 + 4i), rounding nearest, precision 64
+real   0.44                     0x1.c28f5c28f5c29p-2     3fdc28f5c28f5c29
+imag   0.08                     0x1.47ae147ae147bp-4     3fb47ae147ae147b
+flags  inexact" 1 2 3 4
+
+expect_output "intermediates beyond double range" "(1.5e+308 + 1.5e+308i) / (2 + 2i), rounding nearest, precision 64
+real   7.5e+307                 0x1.ab36d48e1acfp+1022   7fdab36d48e1acf0
+imag   0                        0                        0000000000000000
+flags  none" 1.5e308 1.5e308 2 2
+
+expect_output "a recovery case, the infinity's sign from c" "(1 + 0i) / (-0 + 0i), rounding nearest, precision 64
+real   -inf                     -inf                     fff0000000000000
+imag   -nan                     -nan                     fff8000000000000
+flags  invalid" 1 0 -0 0
+
+expect_output "a zero whose sign the rounding mode decides" "(1 + 1i) / (1 + 1i), rounding down, precision 64
+real   1                        0x1p+0                   3ff0000000000000
+imag   -0                       -0                       8000000000000000
+flags  none" --rounding down 1 1 1 1
+
+expect_output "hex floats, precision control, underflow" "(5e-324 + 0i) / (2 + 0i), rounding up, precision 24
+real   5e-324                   0x0.0000000000001p-1022  0000000000000001
+imag   0                        0                        0000000000000000
+flags  underflow, inexact" --precision 24 --rounding up 0x1p-1074 0 2 0
+
+expect_output "a signalling NaN passed as bits" "(nan + 1i) / (1 + 1i), rounding nearest, precision 64
+real   nan                      nan                      7ff8000000000001
+imag   nan                      nan                      7ff8000000000001
+flags  invalid" bits:7ff0000000000001 1 1 1
+
+expect_output "inf, nan and signed zeros as words" "(inf - 0i) / (nan + 0i), rounding nearest, precision 64
+real   nan                      nan                      7ff8000000000000
+imag   nan                      nan                      7ff8000000000000
+flags  invalid" inf -0 nan 0
+
+# expect_error WHAT MESSAGE ARGS... (standard input from $stdin_text)
+stdin_text=""
+expect_error() {
+  what=$1 message=$2
+  shift 2
+  printf '%s' "$stdin_text" | "$cdiv" "$@" > out.txt 2> err.txt
+  status=$?
+  lines=$(wc -l < err.txt)
+  if [ $status -ne 2 ] || [ "$lines" -ne 1 ] || [ "$(cat err.txt)" != "cdiv: $message" ]; then
+    printf 'FAIL: %s (status %s)\n--- expected\ncdiv: %s\n--- got\n%s\n' "$what" "$status" "$message" "$(cat err.txt)"
+    failures=$((failures + 1))
+  fi
+}
+
+expect_error "too few operands" "expected 4 operands A B C D, got 3 (see cdiv --help)" 1 2 3
+expect_error "too many operands" "expected 4 operands A B C D, got 5 (see cdiv --help)" 1 2 3 4 5
+expect_error "not a number" "operand B '1.5x': not a number" 1 1.5x 3 4
+expect_error "an empty operand" "operand C '': not a number" 1 2 "" 4
+expect_error "a decimal beyond double" "operand A '1e999': beyond double's range" 1e999 1 1 1
+expect_error "a decimal that rounds to zero" "operand D '1e-400': too small: it rounds to zero" 1 1 1 1e-400
+expect_error "a short bit pattern" "operand A 'bits:7ff': a bit pattern needs 16 hex digits after bits:" bits:7ff 1 1 1
+expect_error "an unknown option" "unknown option '--fast' (see cdiv --help)" --fast 1 2 3 4
+expect_error "an unknown rounding mode" "--rounding: unknown mode 'sideways' (nearest, down, up, zero)" --rounding sideways 1 2 3 4
+expect_error "an unknown precision" "--precision: unknown precision '32' (24, 53, 64)" --precision 32 1 2 3 4
+expect_error "a missing value" "--precision needs a value" 1 2 3 4 --precision
+expect_error "batch with operands" "--batch reads its operands from standard input, not the command line" --batch 1 2 3 4
+
+good="3ff0000000000000 4000000000000000 4008000000000000 4010000000000000"
+stdin_text="$good
+$good down 53
+7ff000000000001 4000000000000000 4008000000000000 4010000000000000
+$good
+"
+expect_error "batch: a short pattern, with its line number" "line 3: operand 1 is not 16 hex digits: '7ff000000000001'" --batch
+if [ "$(cat out.txt)" != "3fdc28f5c28f5c29 3fb47ae147ae147b 20
+3fdc28f5c28f5c28 3fb47ae147ae147a 20" ]; then
+  printf 'FAIL: batch output before the bad line\n%s\n' "$(cat out.txt)"
+  failures=$((failures + 1))
+fi
+stdin_text="# header
+$good nearest 64 extra
+"
+expect_error "batch: too many fields" "line 2: expected 4 operands, then optionally a rounding mode and a precision; got 7 fields" --batch
+[ -s out.txt ] && { echo "FAIL: output for an unparsed line"; failures=$((failures + 1)); }
+stdin_text="$good sideways
+"
+expect_error "batch: an unknown mode" "line 1: unknown rounding mode 'sideways' (nearest, down, up, zero)" --batch
+stdin_text="$good up 80
+"
+expect_error "batch: an unknown precision" "line 1: unknown precision '80' (24, 53, 64)" --batch
+stdin_text="3ff0000000000000 4000000000000000 4008000000000000 401000000000000g
+"
+expect_error "batch: not hex" "line 1: operand 4 is not 16 hex digits: '401000000000000g'" --batch
+stdin_text=""
+
+"$cdiv" --help | grep -q 'bits:HHHHHHHHHHHHHHHH' || { echo "FAIL: --help does not give the formats"; failures=$((failures + 1)); }
+
+if [ $failures -ne 0 ]; then
+  echo "$failures cdiv checks failed"
+  exit 1
+fi
+echo "cdiv checks passed"
