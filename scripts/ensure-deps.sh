@@ -3,7 +3,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
-for tool in cmake gcc g++ clang ar readelf objdump nm; do
+for tool in cmake gcc g++ clang ar readelf objdump nm pkg-config; do
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"

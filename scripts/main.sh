@@ -1,22 +1,28 @@
 #!/bin/sh
-# Builds the routine's i686 object and archive, and shows what they hold.
+# Builds the routine's i686 object, archive and the cdiv tool, shows what the
+# object holds, and runs cdiv on a few telling quotients.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
 cmake --preset i686 >/dev/null
-cmake --build --preset i686 --target divdc3_o divdc3
+cmake --build --preset i686 --target divdc3_o divdc3 cdiv
 
 object=build/i686/divdc3.o
 echo
-echo "== $object"
-readelf -h "$object" | grep -E 'Class|Type|Machine'
-echo
-echo "== its global symbols (defined and referenced)"
+echo "== $object: $(readelf -h "$object" | awk -F: '/Class|Machine/ {gsub(/^ +/, "", $2); printf "%s ", $2}')"
 readelf -sW "$object" | awk 'NR > 3 && $5 == "GLOBAL" {print "  " $4, $6, ($7 == "UND" ? "undefined" : "defined"), $8}'
+
+cdiv=build/i686/cdiv
 echo
-echo "== __divdc3 (the recovery stage lies out of line, in .text.unlikely)"
-objdump -d --no-show-raw-insn "$object" | awk '/^[0-9a-f]+ <__divdc3>:/ {on=1} /^$/ {on=0} on'
+echo "== a plain quotient"
+$cdiv 1 2 3 4
 echo
-echo "== build/i686/libdivdc3.a holds"
-ar tv build/i686/libdivdc3.a
+echo "== intermediates beyond double range: b*r + a is 3e308, exact in the extended format"
+$cdiv 1.5e308 1.5e308 2 2
+echo
+echo "== nonzero over zero: the infinity takes c's sign"
+$cdiv 1 1 -0 0
+echo
+echo "== z/z rounding down: 1 - 1 is -0"
+$cdiv --rounding down 1 1 1 1
