@@ -1,0 +1,246 @@
+// The routine per call beside its floors, on operand classes that exercise
+// its branch, its range and its recovery path, for both kinds of caller.
+// Every result is printed at the end as a ratio to the floor kernel.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "divdc3.h"
+#include "loops.h"
+
+extern "C" {
+__complex__ double bench_floor(double, double, double, double);
+__complex__ double bench_call_only(double, double, double, double);
+__complex__ double bench_three_divisions(double, double, double, double);
+}
+
+namespace {
+
+constexpr size_t kSets = 16384;  // long enough that no predictor learns the branch pattern
+
+struct Class {
+    const char *name;
+    bool recovery;
+    bool random_branch;
+    std::vector<Operands> (*make)(std::mt19937_64 &);
+};
+
+double uniform(std::mt19937_64 &g, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); }
+double sign(std::mt19937_64 &g) { return g() & 1 ? -1.0 : 1.0; }
+
+// Divisors of modulus about 1 keep a latency chain's dividend in range; the
+// angle decides which part is larger.
+std::vector<Operands> unit_divisors(std::mt19937_64 &g, double max_angle)
+{
+    std::vector<Operands> v(kSets);
+    for (Operands &o : v) {
+        const double t = uniform(g, -max_angle, max_angle) + (g() & 1 ? M_PI : 0);
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), std::cos(t), std::sin(t)};
+    }
+    return v;
+}
+
+std::vector<Operands> predictable(std::mt19937_64 &g) { return unit_divisors(g, M_PI / 4 * 0.99); }
+
+std::vector<Operands> random_branch(std::mt19937_64 &g)
+{
+    std::vector<Operands> v = unit_divisors(g, M_PI / 4 * 0.99);
+    for (Operands &o : v)
+        if (g() & 1)
+            std::swap(o.c, o.d);
+    return v;
+}
+
+// Huge and tiny parts side by side; successive divisors scale by 2^600 and
+// 2^-600 in turn, so that a chain's dividend comes back.
+std::vector<Operands> huge_and_tiny(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    for (size_t i = 0; i < kSets; i++) {
+        const double scale = std::ldexp(1.0, i % 2 ? -600 : 600);
+        double big = scale * uniform(g, 1, 2) * sign(g);
+        double tiny = scale * std::ldexp(uniform(g, 1, 2), -static_cast<int>(g() % 400)) * sign(g);
+        if (g() & 1)
+            std::swap(big, tiny);
+        v[i] = {std::ldexp(uniform(g, 1, 2), static_cast<int>(g() % 1600) - 800) * sign(g),
+                std::ldexp(uniform(g, 1, 2), static_cast<int>(g() % 1600) - 800) * sign(g), big, tiny};
+    }
+    return v;
+}
+
+std::vector<Operands> equal_magnitudes(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    for (Operands &o : v) {
+        const double m = std::sqrt(0.5) * uniform(g, 0.999, 1.001);
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), m * sign(g), m * sign(g)};
+    }
+    return v;
+}
+
+std::vector<Operands> zero_divisors(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    for (Operands &o : v)
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), 0.0 * sign(g), 0.0 * sign(g)};
+    return v;
+}
+
+std::vector<Operands> infinite_divisors(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    for (Operands &o : v)
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), HUGE_VAL * sign(g), HUGE_VAL * sign(g)};
+    return v;
+}
+
+std::vector<Operands> infinite_dividends(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    for (Operands &o : v) {
+        const double inf = HUGE_VAL * sign(g), nan = std::nan("");
+        o = g() & 1 ? Operands{inf, nan, uniform(g, 0.5, 2), uniform(g, -2, 2)}
+                    : Operands{nan, inf, uniform(g, -2, 2), uniform(g, 0.5, 2)};
+    }
+    return v;
+}
+
+const Class kClasses[] = {
+    {"predictable", false, false, predictable},
+    {"random_branch", false, true, random_branch},
+    {"huge_and_tiny", false, true, huge_and_tiny},
+    {"equal_magnitudes", false, false, equal_magnitudes},
+    {"zero_divisor", true, false, zero_divisors},
+    {"infinite_divisor", true, false, infinite_divisors},
+    {"infinite_dividend", true, false, infinite_dividends},
+};
+
+struct Function {
+    const char *name;
+    Quotient f;  // null: the naive formula, inline
+};
+
+const Function kFunctions[] = {
+    {"divdc3", __divdc3},
+    {"floor", bench_floor},
+    {"call_only", bench_call_only},
+    {"three_divisions", bench_three_divisions},
+    {"naive_inline", nullptr},
+};
+
+struct Caller {
+    const char *name;
+    decltype(&throughput_gcc) throughput;
+    decltype(&latency_gcc) latency;
+    decltype(&naive_throughput_gcc) naive_throughput;
+    decltype(&naive_latency_gcc) naive_latency;
+};
+
+const Caller kCallers[] = {
+    {"gcc_split_pushes", throughput_gcc, latency_gcc, naive_throughput_gcc, naive_latency_gcc},
+    {"clang_whole_stores", throughput_clang, latency_clang, naive_throughput_clang, naive_latency_clang},
+};
+
+void run(benchmark::State &state, const Class &k, const Caller &caller, const Function &fn, bool latency)
+{
+    std::mt19937_64 g(12345);
+    const std::vector<Operands> in = k.make(g);
+    std::vector<__complex__ double> out(kSets);
+    __complex__ double chain;
+    __real__ chain = 1.0;
+    __imag__ chain = 0.5;
+    for (auto _ : state) {
+        if (latency) {
+            if (fn.f)
+                caller.latency(fn.f, in.data(), kSets, &chain);
+            else
+                caller.naive_latency(in.data(), kSets, &chain);
+            benchmark::DoNotOptimize(chain);
+        } else {
+            if (fn.f)
+                caller.throughput(fn.f, in.data(), kSets, out.data());
+            else
+                caller.naive_throughput(in.data(), kSets, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSets));
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(kSets), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+// Prints every result, then the table of ratios to the floor kernel.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // Of repeated runs the fastest: interference only ever adds time.
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration) {
+                const double ns = r.counters.at("ns_per_call").value * 1e9;
+                auto [it, added] = per_call_.emplace(r.run_name.str(), ns);
+                if (!added && ns < it->second)
+                    it->second = ns;
+            }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations)\n");
+        std::printf("%-10s %-19s %-18s %8s %8s %7s %9s %9s %9s  %s\n", "measure", "caller", "class", "divdc3",
+                    "floor", "ratio", "call/flr", "3div/flr", "naive/flr", "goal");
+        for (const char *measure : {"throughput", "latency"})
+            for (const Caller &c : kCallers)
+                for (const Class &k : kClasses) {
+                    const std::string base = std::string(measure) + "/" + c.name + "/" + k.name + "/";
+                    if (!per_call_.count(base + "floor"))
+                        continue;
+                    const double floor = per_call_[base + "floor"];
+                    const double goal = k.recovery ? 0 : k.random_branch ? 1.25 : 1.05;
+                    const double ratio = per_call_[base + "divdc3"] / floor;
+                    char verdict[32] = "-";
+                    if (goal > 0)
+                        std::snprintf(verdict, sizeof verdict, "%.2f %s", goal, ratio <= goal ? "met" : "MISSED");
+                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %7.3f %9.3f %9.3f %9.3f  %s\n", measure, c.name,
+                                k.name, per_call_[base + "divdc3"], floor, ratio,
+                                per_call_[base + "call_only"] / floor, per_call_[base + "three_divisions"] / floor,
+                                per_call_[base + "naive_inline"] / floor, verdict);
+                }
+    }
+
+private:
+    std::map<std::string, double> per_call_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const char *measure : {"throughput", "latency"})
+        for (const Caller &c : kCallers)
+            for (const Class &k : kClasses) {
+                // A recovery chain does not stay on its path: measured as throughput only.
+                if (k.recovery && std::string(measure) == "latency")
+                    continue;
+                for (const Function &f : kFunctions)
+                    benchmark::RegisterBenchmark(
+                        (std::string(measure) + "/" + c.name + "/" + k.name + "/" + f.name).c_str(),
+                        [&k, &c, &f, measure](benchmark::State &s) {
+                            run(s, k, c, f, std::string(measure) == "latency");
+                        });
+            }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
