@@ -12,6 +12,13 @@
 
 namespace {
 
+// The operands as the caller passed them, left in memory: the recovery
+// stage reads them from there, so that the common path need not hold them
+// in registers past their last use.
+struct Operands {
+    double a, b, c, d;
+};
+
 // Self-comparison is quiet: a quiet NaN raises no invalid flag.
 inline bool is_nan(long double v) { return v != v; }
 // v - v is NaN for an infinity or a NaN; for an infinity it raises invalid.
@@ -22,29 +29,29 @@ inline bool is_infinite(long double v) { return !is_nan(v) && is_nan(v - v); }
 // copysign calls and the PIC register they need stay off the common path;
 // noipa keeps the standard calling convention, under which the caller
 // reloads its result pointer after the call instead of holding it in a
-// callee-saved register that the common path would have to save. The
-// operands arrive as extended values, which hold every double exactly; a
-// signalling NaN among them raised invalid when the quotient loaded it.
+// callee-saved register that the common path would have to save.
 __attribute__((noipa, cold)) __complex__ double
-recover(long double a, long double b, long double c, long double d,
-        long double x, long double y)
+recover(const Operands &o, long double x, long double y)
 {
+    // Exact: every double is an extended value. A signalling NaN among the
+    // operands raised invalid when the quotient first loaded it.
+    const long double a = o.a, b = o.b, c = o.c, d = o.d;
     if (c == 0 && d == 0 && (!is_nan(a) || !is_nan(b))) {
         // Nonzero over zero. The infinity's sign is c's alone.
-        const long double s = copysign(HUGE_VAL, static_cast<double>(c));
+        const long double s = copysign(HUGE_VAL, o.c);
         x = a * s;
         y = s * b;
     } else if ((is_infinite(a) || is_infinite(b)) && is_finite(c) && is_finite(d)) {
         // Infinite over finite. ap and bp are a' and b': the unit or zero
         // that keeps each part's sign, a NaN's sign bit included.
-        const long double ap = copysign(is_infinite(a) ? 1.0 : 0.0, static_cast<double>(a));
-        const long double bp = copysign(is_infinite(b) ? 1.0 : 0.0, static_cast<double>(b));
+        const long double ap = copysign(is_infinite(a) ? 1.0 : 0.0, o.a);
+        const long double bp = copysign(is_infinite(b) ? 1.0 : 0.0, o.b);
         x = HUGE_VALL * (ap * c + bp * d);
         y = HUGE_VALL * (bp * c - ap * d);
     } else if ((is_infinite(c) || is_infinite(d)) && is_finite(a) && is_finite(b)) {
         // Finite over infinite: two zeros, each with the sign of its sum.
-        const long double cp = copysign(is_infinite(c) ? 1.0 : 0.0, static_cast<double>(c));
-        const long double dp = copysign(is_infinite(d) ? 1.0 : 0.0, static_cast<double>(d));
+        const long double cp = copysign(is_infinite(c) ? 1.0 : 0.0, o.c);
+        const long double dp = copysign(is_infinite(d) ? 1.0 : 0.0, o.d);
         x = 0.0L * (a * cp + b * dp);
         y = 0.0L * (b * cp - a * dp);
     }
@@ -59,27 +66,41 @@ recover(long double a, long double b, long double c, long double d,
 // g++ predeclares __divdc3 and will not let a declaration of that name
 // change its visibility; the asm label names the symbol without the clash.
 // The declaration callers see is include/divdc3.h.
-extern "C" __attribute__((visibility("hidden"))) __complex__ double
-quotient(double a, double b, double c, double d) __asm__("__divdc3");
+//
+// On i386 four doubles passed by value lie on the stack exactly as one
+// struct of four doubles does, so the operands are taken as that struct
+// and stay where the caller wrote them. Elsewhere they arrive in registers
+// and are gathered into one.
+#if defined(__i386__)
+extern "C" __attribute__((visibility("hidden"))) __complex__ double quotient(Operands o) __asm__("__divdc3");
 
-__complex__ double quotient(double a, double b, double c, double d)
+__complex__ double quotient(Operands o)
 {
+#else
+extern "C" __attribute__((visibility("hidden"))) __complex__ double
+quotient(double a_in, double b_in, double c_in, double d_in) __asm__("__divdc3");
+
+__complex__ double quotient(double a_in, double b_in, double c_in, double d_in)
+{
+    const Operands o{a_in, b_in, c_in, d_in};
+#endif
+    const long double a = o.a, b = o.b, c = o.c, d = o.d;
     long double r, den, x, y;
     // Ordered and quiet: a NaN in the divisor takes the second branch
     // without raising invalid, and so do equal magnitudes (ties divide by c).
     if (__builtin_isgreater(fabsl(d), fabsl(c))) {
-        r = static_cast<long double>(c) / d;
+        r = c / d;
         den = c * r + d;
         x = (a * r + b) / den;
         y = (b * r - a) / den;
     } else {
-        r = static_cast<long double>(d) / c;
+        r = d / c;
         den = d * r + c;
         x = (b * r + a) / den;
         y = (b - a * r) / den;
     }
     if (is_nan(x) && is_nan(y))
-        return recover(a, b, c, d, x, y);
+        return recover(o, x, y);
     // One rounding to double per part, at the store.
     __complex__ double q;
     __real__ q = x;
