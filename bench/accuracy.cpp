@@ -93,26 +93,27 @@ struct Exact {
     ~Exact() { mpfr_clears(x, y, static_cast<mpfr_ptr>(nullptr)); }
 };
 
+// Exact: a product of doubles has at most 106 bits.
+void product(mpfr_t out, double x, double y)
+{
+    mpfr_set_d(out, x, MPFR_RNDN);
+    mpfr_mul_d(out, out, y, MPFR_RNDN);
+}
+
 void exact_quotient(const Operands &o, Exact &e)
 {
-    // Products of doubles are exact in 106 bits; their sums in 2300.
+    // Sums of those products are exact in 2400 bits.
     mpfr_t p1, p2, num, den;
     mpfr_inits2(2400, p1, p2, num, den, static_cast<mpfr_ptr>(nullptr));
-    mpfr_set_d(p1, o.c, MPFR_RNDN);
-    mpfr_mul_d(p1, p1, o.c, MPFR_RNDN);
-    mpfr_set_d(p2, o.d, MPFR_RNDN);
-    mpfr_mul_d(p2, p2, o.d, MPFR_RNDN);
+    product(p1, o.c, o.c);
+    product(p2, o.d, o.d);
     mpfr_add(den, p1, p2, MPFR_RNDN);
-    mpfr_set_d(p1, o.a, MPFR_RNDN);
-    mpfr_mul_d(p1, p1, o.c, MPFR_RNDN);
-    mpfr_set_d(p2, o.b, MPFR_RNDN);
-    mpfr_mul_d(p2, p2, o.d, MPFR_RNDN);
+    product(p1, o.a, o.c);
+    product(p2, o.b, o.d);
     mpfr_add(num, p1, p2, MPFR_RNDN);
     mpfr_div(e.x, num, den, MPFR_RNDN);
-    mpfr_set_d(p1, o.b, MPFR_RNDN);
-    mpfr_mul_d(p1, p1, o.c, MPFR_RNDN);
-    mpfr_set_d(p2, o.a, MPFR_RNDN);
-    mpfr_mul_d(p2, p2, o.d, MPFR_RNDN);
+    product(p1, o.b, o.c);
+    product(p2, o.a, o.d);
     mpfr_sub(num, p1, p2, MPFR_RNDN);
     mpfr_div(e.y, num, den, MPFR_RNDN);
     mpfr_clears(p1, p2, num, den, static_cast<mpfr_ptr>(nullptr));

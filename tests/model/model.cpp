@@ -109,18 +109,26 @@ uint64_t Fpu::store(const Ext &v)
     return sign | mpfr_get_uj(rounded.v, MPFR_RNDN);
 }
 
-Ext Fpu::round(const void *exact_ptr, bool negative)
+namespace {
+
+// A number already rounded to at most 64 bits, as sig * 2^exp.
+Ext finite_from(mpfr_srcptr rounded, bool negative)
 {
-    const mpfr_srcptr exact = static_cast<mpfr_srcptr>(exact_ptr);
-    Big r(mode_.precision);
-    if (mpfr_set(r.v, exact, mpfr_rounding(mode_.rounding)) != 0)
-        flags_ |= inexact;
-    // Back to sig * 2^exp with a 64-bit integer significand.
-    const long e = mpfr_get_exp(r.v);
+    const long e = mpfr_get_exp(rounded);
     Big scaled(64);
-    mpfr_mul_2si(scaled.v, r.v, 64 - e, MPFR_RNDN);
+    mpfr_mul_2si(scaled.v, rounded, 64 - e, MPFR_RNDN);
     mpfr_abs(scaled.v, scaled.v, MPFR_RNDN);
     return {Ext::finite, negative, mpfr_get_uj(scaled.v, MPFR_RNDN), static_cast<int>(e - 64)};
+}
+
+} // namespace
+
+Ext Fpu::round(const void *exact_ptr, bool negative)
+{
+    Big r(mode_.precision);
+    if (mpfr_set(r.v, static_cast<mpfr_srcptr>(exact_ptr), mpfr_rounding(mode_.rounding)) != 0)
+        flags_ |= inexact;
+    return finite_from(r.v, negative);
 }
 
 // A NaN operand propagates; of two, the larger significand wins, and of
@@ -224,11 +232,7 @@ Ext Fpu::div(const Ext &x, const Ext &y)
     // One correctly rounded division straight to the target width.
     if (mpfr_div(quotient.v, ex.v, ey.v, mpfr_rounding(mode_.rounding)) != 0)
         flags_ |= inexact;
-    const long e = mpfr_get_exp(quotient.v);
-    Big scaled(64);
-    mpfr_mul_2si(scaled.v, quotient.v, 64 - e, MPFR_RNDN);
-    mpfr_abs(scaled.v, scaled.v, MPFR_RNDN);
-    return {Ext::finite, negative, mpfr_get_uj(scaled.v, MPFR_RNDN), static_cast<int>(e - 64)};
+    return finite_from(quotient.v, negative);
 }
 
 namespace {
