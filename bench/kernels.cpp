@@ -1,7 +1,5 @@
 // The floors the routine is measured against, built with the routine's own
 // options and called the same way: same signature, same calling convention.
-#include <math.h>
-
 #define KERNEL extern "C" __attribute__((visibility("hidden"), noinline)) __complex__ double
 
 // One branch of Smith's method and nothing else: the nine operations and

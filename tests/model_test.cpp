@@ -6,24 +6,15 @@
 
 #include "cases.h"
 #include "harness.h"
-#include "model/model.h"
+#include "model/against.h"
 
 namespace {
-
-model::Mode to_model(harness::Mode m)
-{
-    const model::Rounding r = m.rounding == FE_DOWNWARD   ? model::down
-                              : m.rounding == FE_UPWARD   ? model::up
-                              : m.rounding == FE_TOWARDZERO ? model::toward_zero
-                                                          : model::nearest;
-    return {r, m.precision};
-}
 
 TEST(Model, AgreesWithTheTable)
 {
     for (const table::Case &k : table::cases) {
         SCOPED_TRACE(k.why);
-        const model::Result got = model::divide(k.a.v, k.b.v, k.c.v, k.d.v, to_model(k.mode));
+        const model::Result got = model::divide(k.a.v, k.b.v, k.c.v, k.d.v, model::from_harness(k.mode));
         EXPECT_EQ(harness::hex(got.x), harness::hex(k.x.v));
         EXPECT_EQ(harness::hex(got.y), harness::hex(k.y.v));
         EXPECT_EQ(harness::flag_names(got.flags), harness::flag_names(k.flags));

@@ -7,6 +7,7 @@
 // Checks the exhaustive grid of special values (unless --no-grid), then N
 // generated cases (N / 12 operand sets). Each mismatch is printed as one
 // line that reproduces it; exit status 1 if there was any.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,12 +26,11 @@
 
 #include "differential/generators.h"
 #include "harness.h"
-#include "model/model.h"
+#include "model/against.h"
 
 namespace {
 
 constexpr int kRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-constexpr model::Rounding kModelRoundings[] = {model::nearest, model::down, model::up, model::toward_zero};
 constexpr int kPrecisions[] = {24, 53, 64};
 constexpr uint64_t kModes = 12;
 
@@ -104,21 +105,9 @@ struct Shared {
 uint64_t check(const generators::Operands &o, const char *origin)
 {
     uint64_t bad = 0;
-    for (int ri = 0; ri < 4; ri++)
-        for (const int precision : kPrecisions) {
-            const harness::Result got = harness::divide_bits(o.a, o.b, o.c, o.d, {kRoundings[ri], precision});
-            const model::Result want = model::divide(o.a, o.b, o.c, o.d, {kModelRoundings[ri], precision});
-            if (got.x == want.x && got.y == want.y && got.flags == want.flags)
-                continue;
-            bad++;
-            std::printf("mismatch: %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64
-                        " %s/%d got %016" PRIx64 " %016" PRIx64 " [%s] expected %016" PRIx64 " %016" PRIx64
-                        " [%s] (%s)\n",
-                        o.a, o.b, o.c, o.d, harness::rounding_name(kRoundings[ri]), precision, got.x, got.y,
-                        harness::flag_names(got.flags).c_str(), want.x, want.y,
-                        harness::flag_names(want.flags).c_str(), origin);
-            std::fflush(stdout);
-        }
+    for (const int rounding : kRoundings)
+        for (const int precision : kPrecisions)
+            bad += !model::agrees(o.a, o.b, o.c, o.d, {rounding, precision}, origin);
     return bad;
 }
 
