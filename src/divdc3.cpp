@@ -9,6 +9,8 @@
 // nothing here reads or changes them, nor the status flags.
 
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 namespace {
 
@@ -18,6 +20,20 @@ namespace {
 struct Operands {
     double a, b, c, d;
 };
+
+// The halves of a double as the integer unit reads them, little end first.
+inline uint32_t low(const double &v)
+{
+    uint32_t w;
+    memcpy(&w, &v, sizeof w);
+    return w;
+}
+inline uint32_t high(const double &v)
+{
+    uint32_t w;
+    memcpy(&w, reinterpret_cast<const char *>(&v) + sizeof w, sizeof w);
+    return w;
+}
 
 // Self-comparison is quiet: a quiet NaN raises no invalid flag.
 inline bool is_nan(long double v) { return v != v; }
@@ -84,11 +100,18 @@ __complex__ double quotient(double a_in, double b_in, double c_in, double d_in)
 {
     const Operands o{a_in, b_in, c_in, d_in};
 #endif
+    // |d| > |c|, decided by the integer unit on the bit patterns: with the
+    // sign cleared, their order is the order of the magnitudes. It raises no
+    // flag and waits for no x87 load, so a mispredicted branch is found out
+    // early, even when the caller pushed each double as two halves that an
+    // 8-byte load must wait for. Ties divide by c. A NaN pattern lies above
+    // every number's, so a NaN d may divide by d; nobody can tell, because
+    // r is then NaN, every later operation has a NaN operand, and either
+    // branch gives each part the same NaN: the winner among the operands'.
+    const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
     const long double a = o.a, b = o.b, c = o.c, d = o.d;
     long double r, den, x, y;
-    // Ordered and quiet: a NaN in the divisor takes the second branch
-    // without raising invalid, and so do equal magnitudes (ties divide by c).
-    if (__builtin_isgreater(fabsl(d), fabsl(c))) {
+    if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
         r = c / d;
         den = c * r + d;
         x = (a * r + b) / den;
