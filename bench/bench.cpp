@@ -3,6 +3,8 @@
 // Every result is printed at the end as a ratio to the floor kernel.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -146,79 +148,120 @@ const Caller kCallers[] = {
     {"clang_whole_stores", throughput_clang, latency_clang, naive_throughput_clang, naive_latency_clang},
 };
 
-void run(benchmark::State &state, const Class &k, const Caller &caller, const Function &fn, bool latency)
+constexpr size_t kFunctionCount = sizeof kFunctions / sizeof *kFunctions;
+constexpr size_t kFloor = 1;  // kFunctions[kFloor] is the floor kernel
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs one function's loop over the class's operands.
+void run_loop(const Caller &caller, const Function &fn, bool latency, const std::vector<Operands> &in,
+              std::vector<__complex__ double> &out, __complex__ double &chain)
+{
+    if (latency) {
+        if (fn.f)
+            caller.latency(fn.f, in.data(), in.size(), &chain);
+        else
+            caller.naive_latency(in.data(), in.size(), &chain);
+        benchmark::DoNotOptimize(chain);
+    } else {
+        if (fn.f)
+            caller.throughput(fn.f, in.data(), in.size(), out.data());
+        else
+            caller.naive_throughput(in.data(), in.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+}
+
+// Every iteration times each function's loop once, back to back and in a
+// rotating order, so that the routine and its floor meet the same state of
+// the machine (its clock, the other tenants of a shared core); each ratio
+// is taken within one iteration, and the counters report the medians. The
+// iteration's time is the routine's.
+void run(benchmark::State &state, const Class &k, const Caller &caller, bool latency)
 {
     std::mt19937_64 g(12345);
     const std::vector<Operands> in = k.make(g);
     std::vector<__complex__ double> out(kSets);
     __complex__ double chain;
-    __real__ chain = 1.0;
-    __imag__ chain = 0.5;
+    std::vector<double> ns[kFunctionCount], ratio[kFunctionCount];
+    size_t turn = 0;
     for (auto _ : state) {
-        if (latency) {
-            if (fn.f)
-                caller.latency(fn.f, in.data(), kSets, &chain);
-            else
-                caller.naive_latency(in.data(), kSets, &chain);
-            benchmark::DoNotOptimize(chain);
-        } else {
-            if (fn.f)
-                caller.throughput(fn.f, in.data(), kSets, out.data());
-            else
-                caller.naive_throughput(in.data(), kSets, out.data());
-            benchmark::DoNotOptimize(out.data());
+        double t[kFunctionCount];
+        for (size_t j = 0; j < kFunctionCount; j++) {
+            const size_t f = (turn + j) % kFunctionCount;
+            __real__ chain = 1.0;
+            __imag__ chain = 0.5;
+            const auto start = std::chrono::steady_clock::now();
+            run_loop(caller, kFunctions[f], latency, in, out, chain);
+            t[f] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        benchmark::ClobberMemory();
+        turn++;
+        state.SetIterationTime(t[0]);
+        for (size_t f = 0; f < kFunctionCount; f++) {
+            ns[f].push_back(t[f] / kSets * 1e9);
+            ratio[f].push_back(t[f] / t[kFloor]);
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSets));
-    state.counters["ns_per_call"] =
-        benchmark::Counter(static_cast<double>(kSets), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    for (size_t f = 0; f < kFunctionCount; f++) {
+        state.counters[std::string(kFunctions[f].name) + "_ns"] = median(ns[f]);
+        state.counters[std::string(kFunctions[f].name) + "/floor"] = median(ratio[f]);
+    }
 }
 
-// Prints every result, then the table of ratios to the floor kernel.
+// Prints every run, then one table: each function's time per call and its
+// ratio to the floor kernel, the median over the repetitions, with the
+// spread of the routine's ratio across them.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // Of repeated runs the fastest: interference only ever adds time.
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration) {
-                const double ns = r.counters.at("ns_per_call").value * 1e9;
-                auto [it, added] = per_call_.emplace(r.run_name.str(), ns);
-                if (!added && ns < it->second)
-                    it->second = ns;
+                std::map<std::string, std::vector<double>> &m = results_[r.run_name.function_name];
+                for (const auto &[name, counter] : r.counters)
+                    m[name].push_back(counter.value);
             }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations)\n");
-        std::printf("%-10s %-19s %-18s %8s %8s %7s %9s %9s %9s  %s\n", "measure", "caller", "class", "divdc3",
-                    "floor", "ratio", "call/flr", "3div/flr", "naive/flr", "goal");
+        std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations):\n"
+                    "medians over the repetitions, each repetition the median of paired timings\n");
+        std::printf("%-10s %-19s %-18s %8s %8s %7s %13s %9s %9s %9s  %s\n", "measure", "caller", "class", "divdc3",
+                    "floor", "ratio", "ratio range", "call/flr", "3div/flr", "naive/flr", "goal");
         for (const char *measure : {"throughput", "latency"})
             for (const Caller &c : kCallers)
                 for (const Class &k : kClasses) {
-                    const std::string base = std::string(measure) + "/" + c.name + "/" + k.name + "/";
-                    if (!per_call_.count(base + "floor"))
+                    const auto it = results_.find(std::string(measure) + "/" + c.name + "/" + k.name);
+                    if (it == results_.end())
                         continue;
-                    const double floor = per_call_[base + "floor"];
+                    std::map<std::string, std::vector<double>> &m = it->second;
+                    const std::vector<double> &ratios = m["divdc3/floor"];
+                    const double ratio = median(ratios);
                     const double goal = k.recovery ? 0 : k.random_branch ? 1.25 : 1.05;
-                    const double ratio = per_call_[base + "divdc3"] / floor;
                     char verdict[32] = "-";
                     if (goal > 0)
                         std::snprintf(verdict, sizeof verdict, "%.2f %s", goal, ratio <= goal ? "met" : "MISSED");
-                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %7.3f %9.3f %9.3f %9.3f  %s\n", measure, c.name,
-                                k.name, per_call_[base + "divdc3"], floor, ratio,
-                                per_call_[base + "call_only"] / floor, per_call_[base + "three_divisions"] / floor,
-                                per_call_[base + "naive_inline"] / floor, verdict);
+                    char range[32];
+                    std::snprintf(range, sizeof range, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
+                                  *std::max_element(ratios.begin(), ratios.end()));
+                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %7.3f %13s %9.3f %9.3f %9.3f  %s\n", measure, c.name,
+                                k.name, median(m["divdc3_ns"]), median(m["floor_ns"]), ratio, range,
+                                median(m["call_only/floor"]), median(m["three_divisions/floor"]),
+                                median(m["naive_inline/floor"]), verdict);
                 }
     }
 
 private:
-    std::map<std::string, double> per_call_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> results_;
 };
 
 } // namespace
@@ -231,12 +274,11 @@ int main(int argc, char **argv)
                 // A recovery chain does not stay on its path: measured as throughput only.
                 if (k.recovery && std::string(measure) == "latency")
                     continue;
-                for (const Function &f : kFunctions)
-                    benchmark::RegisterBenchmark(
-                        (std::string(measure) + "/" + c.name + "/" + k.name + "/" + f.name).c_str(),
-                        [&k, &c, &f, measure](benchmark::State &s) {
-                            run(s, k, c, f, std::string(measure) == "latency");
-                        });
+                benchmark::RegisterBenchmark((std::string(measure) + "/" + c.name + "/" + k.name).c_str(),
+                                             [&k, &c, measure](benchmark::State &s) {
+                                                 run(s, k, c, std::string(measure) == "latency");
+                                             })
+                    ->UseManualTime();
             }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
