@@ -8,7 +8,7 @@ cd "$here/.."
 
 cmake --preset i686 >/dev/null
 cmake --build --preset i686 --target divdc3_bench accuracy
-# One core, repeated runs: the report takes the fastest of each.
+# One core; the report takes the median of five repetitions.
 pin=""
 command -v taskset >/dev/null 2>&1 && pin="taskset -c 1"
 $pin build/i686/bench/divdc3_bench --benchmark_min_time=0.3 --benchmark_repetitions=5 "$@"
