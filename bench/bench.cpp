@@ -149,7 +149,7 @@ const Caller kCallers[] = {
 };
 
 constexpr size_t kFunctionCount = sizeof kFunctions / sizeof *kFunctions;
-constexpr size_t kFloor = 1;  // kFunctions[kFloor] is the floor kernel
+constexpr size_t kRoutine = 0, kFloor = 1;  // positions in kFunctions
 
 double median(std::vector<double> v)
 {
@@ -201,7 +201,7 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
             t[f] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         turn++;
-        state.SetIterationTime(t[0]);
+        state.SetIterationTime(t[kRoutine]);
         for (size_t f = 0; f < kFunctionCount; f++) {
             ns[f].push_back(t[f] / kSets * 1e9);
             ratio[f].push_back(t[f] / t[kFloor]);
