@@ -10,7 +10,7 @@ set -eu
 status=0
 check() {  # object function halves whole
   body=$(objdump -d --no-show-raw-insn "$1" | awk -v f="<$2>:" '$2 == f {on=1; next} on && /call +\*/ {exit} on')
-  halves=$(printf '%s\n' "$body" | grep -c -E 'push +-?0x[0-9a-f]+\(%e[a-z]+\)' || true)
+  halves=$(printf '%s\n' "$body" | grep -c -E 'push +(-?0x[0-9a-f]+)?\(%e[a-z]+\)' || true)
   whole=$(printf '%s\n' "$body" | grep -c -E 'fstpl +(0x[0-9a-f]+)?\(%esp\)' || true)
   if [ "$halves" != "$3" ] || [ "$whole" != "$4" ]; then
     echo "check_callers: $2 pushes $halves halves and stores $whole whole doubles, not $3 and $4" >&2
