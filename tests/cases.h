@@ -55,6 +55,8 @@ inline const Case cases[] = {
     {"1/3 at 53-bit precision", 1, 0, 3, 0, 0x1.5555555555555p-2, 0, PE, {FE_TONEAREST, 53}},
     {"tie |c| = |d| divides by c: dividing by d would give -0", 0, 0, 1, -1, 0, 0, none},
     {"|c| just above |d| divides by c", 1, 1, 0x1.0000000000001p0, 1, 0x1.fffffffffffffp-1, 0x1p-53, PE},
+    {"|d| just above |c| divides by d: equal high words, the low word decides", 1, 1, 1, 0x1.0000000000001p0,
+     0x1.fffffffffffffp-1, -0x1p-53, PE},
     {"the real part's zero takes den's negative sign", 3, 1, 1, -3, nz, 1, PE},
 
     // Signed zeros, and the rounding mode deciding a zero's sign.
