@@ -1,0 +1,126 @@
+// Complex division (a + ib) / (c + id) by Smith's method, with the infinite
+// and zero quotients of IEC 60559 complex arithmetic put back where the
+// formulas give NaN in both parts.
+//
+// Written once over its arithmetic: Real is the extended value that every
+// intermediate is held in, long double on the x87 (x87.h) and the software
+// Extended elsewhere (extended.h). Its exponent range holds a numerator up
+// to twice DBL_MAX and a product below the smallest subnormal, so only the
+// two stores to double meet double's range. The caller's rounding mode
+// governs every operation; nothing here changes it, nor the status flags.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "x87.h"
+
+namespace divdc3 {
+// Internal linkage: each object that includes this has its own copy, and
+// exports nothing but what it defines itself.
+namespace {
+
+// The operands as the caller passed them, left in memory: the recovery
+// stage reads them from there, so that the common path need not hold them
+// in registers past their last use.
+struct Operands {
+    double a, b, c, d;
+};
+
+// The halves of a double as the integer unit reads them, little end first.
+inline uint32_t low(const double &v)
+{
+    uint32_t w;
+    memcpy(&w, &v, sizeof w);
+    return w;
+}
+inline uint32_t high(const double &v)
+{
+    uint32_t w;
+    memcpy(&w, reinterpret_cast<const char *>(&v) + sizeof w, sizeof w);
+    return w;
+}
+
+// v - v is NaN for an infinity or a NaN; for an infinity it raises invalid.
+template <class Real> inline bool is_finite(const Real &v) { return !is_nan(v - v); }
+template <class Real> inline bool is_infinite(const Real &v) { return !is_nan(v) && is_nan(v - v); }
+
+// Runs only when both parts are NaN. Out of line and cold, so that the
+// copysign calls and the PIC register they need stay off the common path;
+// noipa keeps the standard calling convention, under which the caller
+// reloads its result pointer after the call instead of holding it in a
+// callee-saved register that the common path would have to save.
+template <class Real>
+__attribute__((noipa, cold)) __complex__ double recover(const Operands &o, Real x, Real y)
+{
+    // Exact: every double is an extended value. A signalling NaN among the
+    // operands raised invalid when the quotient first loaded it.
+    const Real a = widen(x, o.a), b = widen(x, o.b), c = widen(x, o.c), d = widen(x, o.d);
+    const Real zero = widen(x, 0.0), infinity = widen(x, HUGE_VAL);
+    if (c == zero && d == zero && (!is_nan(a) || !is_nan(b))) {
+        // Nonzero over zero. The infinity's sign is c's alone.
+        const Real s = widen(x, copysign(HUGE_VAL, o.c));
+        x = a * s;
+        y = s * b;
+    } else if ((is_infinite(a) || is_infinite(b)) && is_finite(c) && is_finite(d)) {
+        // Infinite over finite. ap and bp are a' and b': the unit or zero
+        // that keeps each part's sign, a NaN's sign bit included.
+        const Real ap = widen(x, copysign(is_infinite(a) ? 1.0 : 0.0, o.a));
+        const Real bp = widen(x, copysign(is_infinite(b) ? 1.0 : 0.0, o.b));
+        x = infinity * (ap * c + bp * d);
+        y = infinity * (bp * c - ap * d);
+    } else if ((is_infinite(c) || is_infinite(d)) && is_finite(a) && is_finite(b)) {
+        // Finite over infinite: two zeros, each with the sign of its sum.
+        const Real cp = widen(x, copysign(is_infinite(c) ? 1.0 : 0.0, o.c));
+        const Real dp = widen(x, copysign(is_infinite(d) ? 1.0 : 0.0, o.d));
+        x = zero * (a * cp + b * dp);
+        y = zero * (b * cp - a * dp);
+    }
+    __complex__ double q;
+    __real__ q = static_cast<double>(x);
+    __imag__ q = static_cast<double>(y);
+    return q;
+}
+
+// The quotient in the arithmetic f, whose load turns a double into Real.
+// It is stored straight into q: returned by value through an inlined call,
+// the result took a detour through a temporary on i386, one more x87 load
+// and store per part.
+template <class Arithmetic>
+inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
+{
+    // |d| > |c|, decided by the integer unit on the bit patterns: with the
+    // sign cleared, their order is the order of the magnitudes. It raises no
+    // flag and waits for no x87 load, so a mispredicted branch is found out
+    // early, even when the caller pushed each double as two halves that an
+    // 8-byte load must wait for. Ties divide by c. A NaN pattern lies above
+    // every number's, so a NaN d may divide by d; nobody can tell, because
+    // r is then NaN, every later operation has a NaN operand, and either
+    // branch gives each part the same NaN: the winner among the operands'.
+    const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
+    using Real = decltype(f.load(0.0));
+    const Real a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);
+    Real r, den, x, y;
+    if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
+        r = c / d;
+        den = c * r + d;
+        x = (a * r + b) / den;
+        y = (b * r - a) / den;
+    } else {
+        r = d / c;
+        den = d * r + c;
+        x = (b * r + a) / den;
+        y = (b - a * r) / den;
+    }
+    if (is_nan(x) && is_nan(y)) {
+        q = recover(o, x, y);
+        return;
+    }
+    // One rounding to double per part, at the store.
+    __real__ q = static_cast<double>(x);
+    __imag__ q = static_cast<double>(y);
+}
+
+} // namespace
+} // namespace divdc3
