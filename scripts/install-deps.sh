@@ -1,22 +1,27 @@
 #!/bin/sh
 # Installs what the build, the tests and the benchmark need on Debian 12:
-# compilers able to target i686, and Debian's own i386 builds of the test
-# libraries through multiarch. Run as root; it changes nothing else.
+# compilers able to target i686 and aarch64, qemu to run aarch64 programs,
+# and Debian's own i386 and arm64 builds of the test libraries through
+# multiarch. Run as root; it changes nothing else.
 set -eu
 
-packages="cmake make pkg-config g++ g++-multilib clang binutils
-  libgtest-dev libgtest-dev:i386
-  libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libclang-rt-14-dev
-  libbenchmark-dev:i386"
+# The versioned multilib packages, since the unversioned gcc-multilib
+# conflicts with the aarch64 cross compiler; linux-libc-dev:i386 brings the
+# <asm/...> headers that gcc-multilib would have linked in.
+packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-dev:i386 clang binutils
+  libgtest-dev libgtest-dev:i386 libgtest-dev:arm64
+  libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libmpfr-dev:arm64 libgmp-dev:arm64
+  libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386
+  g++-aarch64-linux-gnu qemu-user"
 
 if [ "$(id -u)" != 0 ]; then
   echo "run as root: sudo sh $0" >&2
   exit 1
 fi
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
+for arch in i386 arm64; do
+  dpkg --print-foreign-architectures | grep -qx $arch || dpkg --add-architecture $arch
+done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 # shellcheck disable=SC2086

@@ -10,13 +10,38 @@
 #include <cstring>
 #include <string>
 
+#if defined(__i386__) || defined(__x86_64__)
+#define HARNESS_X87 1
 #include <fpu_control.h>
+#endif
 
 #include "divdc3.h"
 
 namespace harness {
 
 constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
+// The flags in one order on every processor, the x87 status word's: what
+// the tests, the model and cdiv's batch mask speak in.
+constexpr int kInvalid = 0x01, kDivideByZero = 0x04, kOverflow = 0x08, kUnderflow = 0x10, kInexact = 0x20;
+
+inline int canonical_flags(int fe)
+{
+    return (fe & FE_INVALID ? kInvalid : 0) | (fe & FE_DIVBYZERO ? kDivideByZero : 0) |
+           (fe & FE_OVERFLOW ? kOverflow : 0) | (fe & FE_UNDERFLOW ? kUnderflow : 0) |
+           (fe & FE_INEXACT ? kInexact : 0);
+}
+
+constexpr int kRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+
+// The precision controls under which results differ: the x87 routine
+// rounds each operation to the caller's; the portable routine always
+// rounds to 64 bits, whatever an x87 beside it is set to.
+#if DIVDC3_SOFT
+constexpr int kPrecisions[] = {64};
+#else
+constexpr int kPrecisions[] = {24, 53, 64};
+#endif
 
 struct Result {
     uint64_t x, y;
@@ -29,29 +54,45 @@ struct Mode {
     int precision = 64;  // significand bits of the x87 precision control
 };
 
-// Sets the rounding mode and precision control for its lifetime, then puts
-// back the whole control word (and the SSE rounding that fesetround sets).
+// Whether this build's routine gives the mode's own results (see kPrecisions).
+inline bool honours(Mode m)
+{
+    for (const int p : kPrecisions)
+        if (p == m.precision)
+            return true;
+    return false;
+}
+
+// Sets the rounding mode and, where there is an x87, its precision control
+// for its lifetime, then puts back the whole control word (and the SSE
+// rounding that fesetround sets).
 class ScopedMode {
 public:
     explicit ScopedMode(Mode m) : saved_round_(fegetround())
     {
+#if HARNESS_X87
         _FPU_GETCW(saved_cw_);
         fpu_control_t cw = saved_cw_ & ~_FPU_EXTENDED;
         cw |= m.precision == 24 ? _FPU_SINGLE : m.precision == 53 ? _FPU_DOUBLE : _FPU_EXTENDED;
         _FPU_SETCW(cw);
+#endif
         fesetround(m.rounding);
     }
     ~ScopedMode()
     {
         fesetround(saved_round_);
+#if HARNESS_X87
         _FPU_SETCW(saved_cw_);
+#endif
     }
     ScopedMode(const ScopedMode &) = delete;
     ScopedMode &operator=(const ScopedMode &) = delete;
 
 private:
     int saved_round_;
+#if HARNESS_X87
     fpu_control_t saved_cw_;
+#endif
 };
 
 inline double to_double(uint64_t bits)
@@ -76,27 +117,37 @@ struct Pair {
 // through an x87 register loses its signalling bit (and raises invalid)
 // before the call. Four uint64_t occupy the same 32 bytes of stack, and a
 // pair of them comes back through the same hidden pointer, so the call goes
-// through a pointer of that type. On x86_64 doubles travel in SSE
-// registers, which move bits unchanged. Flags are left as the call leaves them.
-inline Pair call(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+// through a pointer of that type. Elsewhere doubles travel in SSE or other
+// floating-point registers, which move bits unchanged. Flags are left as
+// the call leaves them.
+using Routine = __complex__ double (*)(double, double, double, double);
+
+inline Pair call(Routine routine, uint64_t a, uint64_t b, uint64_t c, uint64_t d)
 {
 #if defined(__i386__)
     using Raw = Pair (*)(uint64_t, uint64_t, uint64_t, uint64_t);
-    const Raw raw = reinterpret_cast<Raw>(reinterpret_cast<void *>(&__divdc3));
+    const Raw raw = reinterpret_cast<Raw>(reinterpret_cast<void *>(routine));
     return raw(a, b, c, d);
 #else
-    const __complex__ double q = __divdc3(to_double(a), to_double(b), to_double(c), to_double(d));
+    const __complex__ double q = routine(to_double(a), to_double(b), to_double(c), to_double(d));
     return {to_bits(__real__ q), to_bits(__imag__ q)};
 #endif
 }
 
+inline Pair call(uint64_t a, uint64_t b, uint64_t c, uint64_t d) { return call(&__divdc3, a, b, c, d); }
+
 // The result and the flags that this one call raised.
-inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+inline Result divide_bits(Routine routine, uint64_t a, uint64_t b, uint64_t c, uint64_t d)
 {
     feclearexcept(FE_ALL_EXCEPT);
-    const Pair q = call(a, b, c, d);
-    const int flags = fetestexcept(FE_ALL_EXCEPT);
+    const Pair q = call(routine, a, b, c, d);
+    const int flags = canonical_flags(fetestexcept(FE_ALL_EXCEPT));
     return {q.x, q.y, flags};
+}
+
+inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    return divide_bits(&__divdc3, a, b, c, d);
 }
 
 inline Result divide_bits(uint64_t a, uint64_t b, uint64_t c, uint64_t d, Mode m)
@@ -118,9 +169,9 @@ inline std::string flag_names(int flags, const char *separator = " ")
     const struct {
         int bit;
         const char *name;
-    } names[] = {{FE_INVALID, "invalid"},     {FE_DIVBYZERO, "divide-by-zero"},
-                 {FE_OVERFLOW, "overflow"},   {FE_UNDERFLOW, "underflow"},
-                 {FE_INEXACT, "inexact"}};
+    } names[] = {{kInvalid, "invalid"},     {kDivideByZero, "divide-by-zero"},
+                 {kOverflow, "overflow"},   {kUnderflow, "underflow"},
+                 {kInexact, "inexact"}};
     for (const auto &n : names) {
         if (!(flags & n.bit))
             continue;

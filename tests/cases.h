@@ -31,8 +31,8 @@ constexpr Bits qnan = 0x7ff8000000000000_b;     // the plain quiet NaN
 constexpr Bits indefinite = 0xfff8000000000000_b;  // what an invalid operation makes
 constexpr Bits nz = 0x8000000000000000_b;       // -0
 
-constexpr int IE = FE_INVALID, ZE = FE_DIVBYZERO, OE = FE_OVERFLOW, UE = FE_UNDERFLOW,
-              PE = FE_INEXACT, none = 0;
+constexpr int IE = harness::kInvalid, ZE = harness::kDivideByZero, OE = harness::kOverflow,
+              UE = harness::kUnderflow, PE = harness::kInexact, none = 0;
 
 constexpr Mode nearest{FE_TONEAREST, 64}, down{FE_DOWNWARD, 64}, up{FE_UPWARD, 64},
     zero{FE_TOWARDZERO, 64};

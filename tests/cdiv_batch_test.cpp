@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "differential/generators.h"
@@ -20,12 +22,13 @@ TEST(CdivBatch, RoundTripsAgainstDirectCalls)
         harness::Mode mode;
         bool mode_written;
     };
-    const int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-    const int precisions[] = {24, 53, 64};
+    const auto &roundings = harness::kRoundings;
+    const auto &precisions = harness::kPrecisions;
+    const int n_precisions = static_cast<int>(std::size(precisions));
 
     std::vector<Line> lines;
     for (uint64_t i = 0; i < 3000; i++) {
-        const int r = static_cast<int>(i % 4), p = static_cast<int>(i / 4 % 3);
+        const int r = static_cast<int>(i % 4), p = static_cast<int>(i / 4 % n_precisions);
         const generators::Operands o = i < 1000 ? generators::grid(i * 331) : generators::generated(7, i);
         lines.push_back({o, {roundings[r], precisions[p]}, i % 5 != 0});
     }

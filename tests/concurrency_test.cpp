@@ -29,8 +29,8 @@ std::vector<harness::Result> run(harness::Mode mode)
 TEST(Concurrency, ThreadsAgreeWithOneThread)
 {
     std::vector<harness::Mode> modes;
-    for (const int rounding : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO})
-        for (const int precision : {24, 53, 64})
+    for (const int rounding : harness::kRoundings)
+        for (const int precision : harness::kPrecisions)
             modes.push_back({rounding, precision});
 
     std::vector<std::vector<harness::Result>> alone;

@@ -1,18 +1,23 @@
 #!/bin/sh
 # Checks the delivered object as a linker and a loader see it.
-# usage: object_test.sh OBJECT ARCHIVE INCLUDE_DIR WORK_DIR -m32|-m64
+# usage: object_test.sh OBJECT ARCHIVE INCLUDE_DIR WORK_DIR x87|soft CC CXX [-m32|-m64]
+# (no -m flag for a cross compiler, which knows its target)
 set -eu
-object=$1 archive=$2 include=$3 work=$4 bits=$5
+object=$1 archive=$2 include=$3 work=$4 arithmetic=$5 cc=$6 cxx=$7 bits=${8:-}
 mkdir -p "$work"
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-if [ "$bits" = -m32 ]; then
-  class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp'
-else
-  class=ELF64 machine='.*X86-64' saved='%rbx|%rbp|%r1[2-5]|%e?b[px]|%ebx'
-fi
+target=$($cc -dumpmachine)
+[ "$bits" = -m32 ] && target=i686-linux-gnu   # -dumpmachine names the default target only
+case $target in
+  i?86-*) class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp' absolute='R_386_32 ' ;;
+  x86_64-*) class=ELF64 machine='.*X86-64' saved='%rbx|%rbp|%r1[2-5]|%e?b[px]|%ebx'
+    absolute='R_X86_64_(32S?|64) ' ;;
+  aarch64-*) class=ELF64 machine='AArch64' absolute='R_AARCH64_(ABS|MOVW_UABS)' ;;
+  *) echo "FAIL: no checks for $target" >&2; exit 1 ;;
+esac
 
 readelf -h "$object" > header.txt
 grep -q "Class: *$class" header.txt || fail "not $class"
@@ -26,17 +31,21 @@ defined=$(awk '$7 != "UND" && $8 !~ /^__x86\.get_pc_thunk\./' globals.txt)
   fail "global definitions are not just the hidden function __divdc3: $defined"
 awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt | grep . &&
   fail "a PC thunk is not hidden"
-undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt)
-[ "$undefined" = copysign ] || fail "outside references are not just copysign: $undefined"
+# The x87 routine calls copysign alone; the portable one also reads the
+# rounding mode and raises the flags its arithmetic gathered.
+undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt | sort | tr '\n' ' ')
+if [ "$arithmetic" = x87 ]; then outside="copysign "; else outside="copysign fegetround feraiseexcept "; fi
+[ "$undefined" = "$outside" ] || fail "outside references are not just $outside: $undefined"
 
 # Position-independent: no absolute relocation in code.
 readelf -rW "$object" > relocs.txt
-awk '/^Relocation section/ {s=$3} /R_386_32 |R_X86_64_(32S?|64) / && s !~ /eh_frame/' relocs.txt > absolute.txt
+awk -v absolute="$absolute" '/^Relocation section/ {s=$3} $0 ~ absolute && s !~ /eh_frame/' relocs.txt > absolute.txt
 [ -s absolute.txt ] && fail "absolute relocations in code: $(cat absolute.txt)"
 
-# The common path calls nothing but the local recovery stage, needs no PIC
-# register and saves no register: its disassembly names no callee-saved
+# The x87 common path calls nothing but the local recovery stage, needs no
+# PIC register and saves no register: its disassembly names no callee-saved
 # register, pushes nothing, and references neither the GOT nor copysign.
+if [ "$arithmetic" = x87 ]; then
 objdump -d -r --no-show-raw-insn "$object" |
   awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' |
   grep -v -E '\s(nop|xchg +%ax,%ax)|lea +0x0\(%[er]?si(,%[er]iz,1)?\),%[er]?si' > common.txt
@@ -45,6 +54,7 @@ grep -E "push|$saved" common.txt && fail "__divdc3 saves or uses a callee-saved 
 grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "__divdc3 needs the GOT or calls copysign itself"
 calls=$(grep -c -E '\scall' common.txt || true)
 [ "$calls" -le 1 ] || fail "__divdc3 makes $calls calls"
+fi
 
 # The archive holds exactly this object.
 [ "$(ar t "$archive" | wc -l)" = 1 ] || fail "the archive does not hold one member"
@@ -56,23 +66,26 @@ cat > user.c <<'C'
 #include "divdc3.h"
 double _Complex user_divide(double a, double b, double c, double d) { return __divdc3(a, b, c, d); }
 C
-gcc $bits -O2 -fPIC -I"$include" -c user.c -o user.o
-gcc $bits -shared -Wl,-z,text user.o "$object" -lm -o libuser.so || fail "linking into a shared object needs text relocations"
+$cc $bits -O2 -fPIC -I"$include" -c user.c -o user.o
+$cc $bits -shared -Wl,-z,text user.o "$object" -lm -o libuser.so || fail "linking into a shared object needs text relocations"
 readelf -dW libuser.so | grep -q TEXTREL && fail "the shared object has TEXTREL"
 readelf --dyn-syms -W libuser.so | grep -w __divdc3 && fail "the shared object exports __divdc3"
 readelf --dyn-syms -W libuser.so | grep -qw user_divide || fail "the shared object lost its own export"
 
-# The header compiles cleanly in each language and compiler.
+# The header compiles cleanly in each language and compiler (clang beside
+# gcc where the build is native).
 printf '#include "divdc3.h"\nint header_only(void);\n' > header.c
 printf '#include "divdc3.h"\nstd::complex<double> header_only(std::complex<double> n, std::complex<double> m) { return divdc3::divide(n, m); }\n' > header.cpp
+ccs=$cc cxxs=$cxx
+[ "$(basename "$cc")" = gcc ] && ccs="$cc clang" cxxs="$cxx clang++"
 for std in c99 c11 gnu17; do
-  for cc in gcc clang; do
-    $cc $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.c -o /dev/null || fail "header with $cc -std=$std"
+  for c in $ccs; do
+    $c $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.c -o /dev/null || fail "header with $c -std=$std"
   done
 done
 for std in c++17 c++20 gnu++17; do
-  for cxx in g++ clang++; do
-    $cxx $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.cpp -o /dev/null || fail "header with $cxx -std=$std"
+  for c in $cxxs; do
+    $c $bits -std=$std -Wall -Wextra -Werror -I"$include" -c header.cpp -o /dev/null || fail "header with $c -std=$std"
   done
 done
 

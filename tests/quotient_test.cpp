@@ -30,6 +30,8 @@ class Quotient : public testing::TestWithParam<Case> {};
 TEST_P(Quotient, BitsAndFlags)
 {
     const Case &k = GetParam();
+    if (!harness::honours(k.mode))
+        GTEST_SKIP() << "this build rounds every operation to 64 bits, whatever the x87's precision control";
     const harness::Result got = harness::divide_bits(k.a.v, k.b.v, k.c.v, k.d.v, k.mode);
     EXPECT_EQ(harness::hex(got.x), harness::hex(k.x.v)) << "real part";
     EXPECT_EQ(harness::hex(got.y), harness::hex(k.y.v)) << "imaginary part";

@@ -1,11 +1,12 @@
-// Differential check of the routine against the exact model: every operand
-// set under all four rounding modes and three precision controls, both
+// Differential check of the routine against a reference (check.h: the exact
+// model, or the x87 routine for the portable one): every operand set under
+// every rounding mode and precision control that the check covers, both
 // parts bit for bit and all five flags in both directions.
 //
 //   verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]
 //
 // Checks the exhaustive grid of special values (unless --no-grid), then N
-// generated cases (N / 12 operand sets). Each mismatch is printed as one
+// generated cases (N / modes operand sets). Each mismatch is printed as one
 // line that reproduces it; exit status 1 if there was any.
 #include <algorithm>
 #include <atomic>
@@ -24,15 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "differential/check.h"
 #include "differential/generators.h"
-#include "harness.h"
-#include "model/against.h"
 
 namespace {
 
-constexpr int kRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-constexpr int kPrecisions[] = {24, 53, 64};
-constexpr uint64_t kModes = 12;
+const uint64_t kModes = check::kModes;
 
 struct Options {
     uint64_t cases = 2'000'000;
@@ -79,11 +77,11 @@ Options parse(int argc, char **argv)
             o.grid = false;
         else if (arg == "--help" || arg == "-h") {
             std::printf("usage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]\n"
-                        "Checks the routine against the exact model: the grid of every 4-tuple of %d special\n"
-                        "values, then N generated cases (default 2000000), each operand set under the 4\n"
-                        "rounding modes and 3 precision controls. --seed repeats a run; --workers defaults to\n"
+                        "Checks the routine against %s: the grid of every 4-tuple of %d special\n"
+                        "values, then N generated cases (default 2000000), each operand set under %u\n"
+                        "modes (%s). --seed repeats a run; --workers defaults to\n"
                         "the number of cores; --progress shows a running count on standard error.\n",
-                        generators::kGridSize);
+                        check::kReference, generators::kGridSize, check::kModes, check::kModeNames);
             std::exit(0);
         }
         else
@@ -101,25 +99,16 @@ struct Shared {
     std::atomic<uint64_t> mismatches;
 };
 
-// Checks one operand set under every mode; returns the mismatches.
-uint64_t check(const generators::Operands &o, const char *origin)
-{
-    uint64_t bad = 0;
-    for (const int rounding : kRoundings)
-        for (const int precision : kPrecisions)
-            bad += !model::agrees(o.a, o.b, o.c, o.d, {rounding, precision}, origin);
-    return bad;
-}
-
 void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t generated_sets, Shared *shared)
 {
     uint64_t bad = 0, done = 0;
     const uint64_t total = grid_sets + generated_sets;
     for (uint64_t i = worker; i < total; i += o.workers) {
         if (i < grid_sets)
-            bad += check(generators::grid(i), "grid");
+            bad += check::all_modes(generators::grid(i), "grid");
         else
-            bad += check(generators::generated(o.seed, i - grid_sets), generators::family_name(o.seed, i - grid_sets));
+            bad += check::all_modes(generators::generated(o.seed, i - grid_sets),
+                                   generators::family_name(o.seed, i - grid_sets));
         if (++done % 256 == 0) {
             shared->done += 256 * kModes;
             done = 0;
@@ -138,8 +127,8 @@ int main(int argc, char **argv)
     const uint64_t generated_sets = (o.cases + kModes - 1) / kModes;
     const uint64_t total = (grid_sets + generated_sets) * kModes;
     std::printf("verify: seed %" PRIu64 ", %" PRIu64 " grid and %" PRIu64
-                " generated operand sets, each under 12 modes: %" PRIu64 " cases on %u workers\n",
-                o.seed, grid_sets, generated_sets, total, o.workers);
+                " generated operand sets, each under %u modes: %" PRIu64 " cases on %u workers\n",
+                o.seed, grid_sets, generated_sets, check::kModes, total, o.workers);
     std::fflush(stdout);
 
     void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -4,6 +4,7 @@
 // object itself, uninstrumented.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "model/against.h"
 
@@ -13,9 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     uint64_t op[4];
     std::memcpy(op, data, sizeof op);
-    const int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-    const int precisions[] = {24, 53, 64};
-    const harness::Mode mode{roundings[data[32] & 3], precisions[(data[32] >> 2) % 3]};
+    const harness::Mode mode{harness::kRoundings[data[32] & 3],
+                             harness::kPrecisions[(data[32] >> 2) % std::size(harness::kPrecisions)]};
     if (!model::agrees(op[0], op[1], op[2], op[3], mode, "fuzz"))
         std::abort();
     return 0;
