@@ -1,12 +1,14 @@
 #!/bin/sh
-# Builds both presets and runs every test: the i686 target and the x86_64
-# build of the same routine, which must give identical bits and flags.
+# Builds every preset and runs its tests: the i686 target, the x86_64 build
+# of the same routine, the portable build (the software extended type) on
+# x86_64, held against the x87 one, and the portable build cross-built for
+# aarch64 with its tests under qemu. All must give identical bits and flags.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
 status=0
-for preset in i686 x86_64; do
+for preset in i686 x86_64 portable aarch64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -8,8 +8,9 @@
 
 namespace {
 
-// The x87 part of glibc's fenv_t, as fnstenv stores it, and the raised
-// flags of both units (on x86_64 some are SSE's).
+// The control word, the x87 stack's depth and tags, and the raised flags
+// of every unit (on x86_64 some are SSE's). Without an x87 the control
+// register stands for the control word, and the stack is not there.
 struct X87State {
     unsigned control, top, tags, flags;
 };
@@ -18,8 +19,14 @@ X87State x87_state()
 {
     fenv_t env;
     fegetenv(&env);
-    return {env.__control_word & 0xffffu, (env.__status_word >> 11) & 7u, env.__tags & 0xffffu,
-            static_cast<unsigned>(fetestexcept(FE_ALL_EXCEPT))};
+    const unsigned flags = static_cast<unsigned>(fetestexcept(FE_ALL_EXCEPT));
+#if HARNESS_X87
+    return {env.__control_word & 0xffffu, (env.__status_word >> 11) & 7u, env.__tags & 0xffffu, flags};
+#elif defined(__aarch64__)
+    return {env.__fpcr, 0, 0, flags};
+#else
+    return {static_cast<unsigned>(fegetround()), 0, 0, flags};
+#endif
 }
 
 struct Operands {
@@ -39,13 +46,10 @@ const Operands paths[] = {
     {"signalling NaN", 0x7ff0000000000001, 0x3ff0000000000000, 0x3ff0000000000000, 0},
 };
 
-const int roundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-const int precisions[] = {24, 53, 64};
-
 TEST(Environment, ControlWordFlagsAndStackAreTheCallers)
 {
-    for (const int rounding : roundings)
-        for (const int precision : precisions)
+    for (const int rounding : harness::kRoundings)
+        for (const int precision : {24, 53, 64})
             for (const Operands &o : paths) {
                 SCOPED_TRACE(testing::Message() << o.path << ", " << harness::rounding_name(rounding) << "/"
                                                 << precision);
