@@ -83,6 +83,18 @@ __attribute__((noipa, cold)) __complex__ double recover(const Operands &o, Real 
     return q;
 }
 
+// The NaN test, then one rounding to double per part, at the store.
+template <class Real>
+__attribute__((always_inline)) inline void finish(const Operands &o, Real x, Real y, __complex__ double &q)
+{
+    if (is_nan(x) && is_nan(y)) {
+        q = recover(o, x, y);
+        return;
+    }
+    __real__ q = static_cast<double>(x);
+    __imag__ q = static_cast<double>(y);
+}
+
 // The quotient in the arithmetic f, whose load turns a double into Real.
 // It is stored straight into q: returned by value through an inlined call,
 // the result took a detour through a temporary on i386, one more x87 load
@@ -98,28 +110,26 @@ inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
     // every number's, so a NaN d may divide by d; nobody can tell, because
     // r is then NaN, every later operation has a NaN operand, and either
     // branch gives each part the same NaN: the winner among the operands'.
+    //
+    // Each branch finishes on its own, NaN test and stores included: after
+    // a mispredicted branch the machine restarts on a straight path, with
+    // no jump to a shared tail.
     const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
     using Real = decltype(f.load(0.0));
     const Real a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);
-    Real r, den, x, y;
     if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
-        r = c / d;
-        den = c * r + d;
-        x = (a * r + b) / den;
-        y = (b * r - a) / den;
+        const Real r = c / d;
+        const Real den = c * r + d;
+        const Real x = (a * r + b) / den;
+        const Real y = (b * r - a) / den;
+        finish(o, x, y, q);
     } else {
-        r = d / c;
-        den = d * r + c;
-        x = (b * r + a) / den;
-        y = (b - a * r) / den;
+        const Real r = d / c;
+        const Real den = d * r + c;
+        const Real x = (b * r + a) / den;
+        const Real y = (b - a * r) / den;
+        finish(o, x, y, q);
     }
-    if (is_nan(x) && is_nan(y)) {
-        q = recover(o, x, y);
-        return;
-    }
-    // One rounding to double per part, at the store.
-    __real__ q = static_cast<double>(x);
-    __imag__ q = static_cast<double>(y);
 }
 
 } // namespace
