@@ -210,24 +210,21 @@ inline Extended operator+(const Extended &x, const Extended &y)
     const Extended &big = y_larger ? y : x, &small = y_larger ? x : y;
     // Both significands at bits 126..63, the smaller one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
-    // rounding position, which is all that rounding needs of it.
+    // rounding position, which is all that rounding needs of it. Operands
+    // of either sign take one path: a branch on random signs mispredicts.
     const u128 b = u128{big.sig} << 63;
     u128 s = u128{small.sig} << 63;
     const int shift = big.exp - small.exp;
     if (shift >= 127) {
         s = 1;
-    } else if (shift > 0) {
+    } else {
         const bool lost = (s & ((u128{1} << shift) - 1)) != 0;
         s = (s >> shift) | lost;
     }
-    u128 sum;
-    if (x.negative == y.negative) {
-        sum = b + s;
-    } else {
-        sum = b - s;
-        if (sum == 0)
-            return zero_of(env, zero_sign);
-    }
+    const u128 negate = -u128{x.negative != y.negative};  // all ones to subtract
+    u128 sum = b + ((s ^ negate) - negate);               // b >= s: no wrap either way
+    if (sum == 0)
+        return zero_of(env, zero_sign);
     const int lz = leading_zeros(sum);
     sum <<= lz;
     return rounded(env, big.negative, big.exp + 1 - lz, static_cast<uint64_t>(sum >> 64),
@@ -256,18 +253,18 @@ inline Extended operator*(const Extended &x, const Extended &y)
         return infinity_of(env, negative);
     if (x.kind == Extended::zero || y.kind == Extended::zero)
         return zero_of(env, negative);
-    u128 p = u128{x.sig} * y.sig;  // in [2^126, 2^128)
-    int32_t exp = x.exp + y.exp + 1;
-    if (!(p >> 127)) {
-        p <<= 1;
-        exp--;
-    }
-    return rounded(env, negative, exp, static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p));
+    const u128 p = u128{x.sig} * y.sig;  // in [2^126, 2^128)
+    const int below_top = !(p >> 127);  // one shift either way, no branch on the data
+    const u128 normal = p << below_top;
+    return rounded(env, negative, x.exp + y.exp + 1 - below_top, static_cast<uint64_t>(normal >> 64),
+                   static_cast<uint64_t>(normal));
 }
 
 // (u1 * 2^64 + u0) / v for u1 < v and v's top bit set: the quotient, which
 // fits 64 bits, and the remainder. Two steps of 32-bit digits, so that only
-// the processor's own 64-bit division is needed (no library helper).
+// the processor's own 64-bit division is needed (no library helper). The
+// corrections are branches: an estimate is rarely wrong, and a predicted
+// branch lets the next digit start before the check is done.
 inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t v, uint64_t &remainder)
 {
     constexpr uint64_t digit = uint64_t{1} << 32;
@@ -313,14 +310,9 @@ inline Extended operator/(const Extended &x, const Extended &y)
     }
     // The dividend's significand over 2^63 or 2^64 so that the quotient
     // has its top bit set.
-    int32_t exp = x.exp - y.exp;
-    uint64_t u1 = x.sig, u0 = 0;
-    if (x.sig >= y.sig) {
-        u1 = x.sig >> 1;
-        u0 = x.sig << 63;
-    } else {
-        exp--;
-    }
+    const int larger = x.sig >= y.sig;
+    const uint64_t u1 = x.sig >> larger, u0 = larger ? x.sig << 63 : 0;
+    const int32_t exp = x.exp - y.exp - !larger;
     uint64_t remainder;
     const uint64_t q = divide_128(u1, u0, y.sig, remainder);
     // The remainder as the bits below q: its half bit, and a sticky bit for
