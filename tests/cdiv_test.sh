@@ -1,9 +1,16 @@
 #!/bin/sh
 # The cdiv tool as a person and a script use it: its report of telling
 # quotients, and its one-line complaint and exit status 2 for bad input.
-# usage: cdiv_test.sh CDIV WORK_DIR
+# usage: cdiv_test.sh CDIV WORK_DIR x87|soft
 set -u
-cdiv=$1 work=$2
+cdiv=$1 work=$2 arithmetic=$3
+# The portable build (soft) rounds every operation to 64 bits and takes no
+# other precision.
+if [ "$arithmetic" = x87 ]; then
+  widths="(24, 53, 64)" narrow=53
+else
+  widths="(64: this build rounds every operation to 64 bits)" narrow=64
+fi
 mkdir -p "$work"
 cd "$work"
 failures=0
@@ -40,10 +47,18 @@ real   1                        0x1p+0                   3ff0000000000000
 imag   -0                       -0                       8000000000000000
 flags  none" --rounding down 1 1 1 1
 
-expect_output "hex floats, precision control, underflow" "(5e-324 + 0i) / (2 + 0i), rounding up, precision 24
+if [ "$arithmetic" = x87 ]; then
+  expect_output "hex floats, precision control, underflow" "(5e-324 + 0i) / (2 + 0i), rounding up, precision 24
 real   5e-324                   0x0.0000000000001p-1022  0000000000000001
 imag   0                        0                        0000000000000000
 flags  underflow, inexact" --precision 24 --rounding up 0x1p-1074 0 2 0
+else
+  expect_output "hex floats, underflow" "(5e-324 + 0i) / (2 + 0i), rounding up, precision 64
+real   5e-324                   0x0.0000000000001p-1022  0000000000000001
+imag   0                        0                        0000000000000000
+flags  underflow, inexact" --rounding up 0x1p-1074 0 2 0
+  expect_error "a precision this build does not take" "--precision: unknown precision '24' $widths" --precision 24 1 2 3 4
+fi
 
 expect_output "a signalling NaN passed as bits" "(nan + 1i) / (1 + 1i), rounding nearest, precision 64
 real   nan                      nan                      7ff8000000000001
@@ -78,13 +93,13 @@ expect_error "a decimal that rounds to zero" "operand D '1e-400': too small: it 
 expect_error "a short bit pattern" "operand A 'bits:7ff': a bit pattern needs 16 hex digits after bits:" bits:7ff 1 1 1
 expect_error "an unknown option" "unknown option '--fast' (see cdiv --help)" --fast 1 2 3 4
 expect_error "an unknown rounding mode" "--rounding: unknown mode 'sideways' (nearest, down, up, zero)" --rounding sideways 1 2 3 4
-expect_error "an unknown precision" "--precision: unknown precision '32' (24, 53, 64)" --precision 32 1 2 3 4
+expect_error "an unknown precision" "--precision: unknown precision '32' $widths" --precision 32 1 2 3 4
 expect_error "a missing value" "--precision needs a value" 1 2 3 4 --precision
 expect_error "batch with operands" "--batch reads its operands from standard input, not the command line" --batch 1 2 3 4
 
 good="3ff0000000000000 4000000000000000 4008000000000000 4010000000000000"
 stdin_text="$good
-$good down 53
+$good down $narrow
 7ff000000000001 4000000000000000 4008000000000000 4010000000000000
 $good
 "
@@ -104,7 +119,7 @@ stdin_text="$good sideways
 expect_error "batch: an unknown mode" "line 1: unknown rounding mode 'sideways' (nearest, down, up, zero)" --batch
 stdin_text="$good up 80
 "
-expect_error "batch: an unknown precision" "line 1: unknown precision '80' (24, 53, 64)" --batch
+expect_error "batch: an unknown precision" "line 1: unknown precision '80' $widths" --batch
 stdin_text="3ff0000000000000 4000000000000000 4008000000000000 401000000000000g
 "
 expect_error "batch: not hex" "line 1: operand 4 is not 16 hex digits: '401000000000000g'" --batch

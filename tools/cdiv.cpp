@@ -60,12 +60,21 @@ std::optional<int> parse_rounding(const std::string &s)
     return std::nullopt;
 }
 
+// The portable build rounds every operation to 64 bits whatever the
+// precision control, so it takes no other width.
 std::optional<int> parse_precision(const std::string &s)
 {
-    if (s == "24" || s == "53" || s == "64")
-        return std::stoi(s);
+    for (const int p : harness::kPrecisions)
+        if (s == std::to_string(p))
+            return p;
     return std::nullopt;
 }
+
+#if DIVDC3_SOFT
+const char kPrecisions[] = "(64: this build rounds every operation to 64 bits)";
+#else
+const char kPrecisions[] = "(24, 53, 64)";
+#endif
 
 std::optional<uint64_t> parse_hex16(const std::string &s)
 {
@@ -169,7 +178,7 @@ int run_batch(harness::Mode defaults)
         if (words.size() == 6) {
             const auto p = parse_precision(words[5]);
             if (!p)
-                bad_input(where + "unknown precision '" + words[5] + "' (24, 53, 64)");
+                bad_input(where + "unknown precision '" + words[5] + "' " + kPrecisions);
             mode.precision = *p;
         }
         const harness::Result q = harness::divide_bits(op[0], op[1], op[2], op[3], mode);
@@ -194,6 +203,11 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, stdout);
+#if DIVDC3_SOFT
+            std::fputs("\nThis is the portable build: it rounds every operation to 64 bits, whatever\n"
+                       "the precision control, so --precision takes 64 alone.\n",
+                       stdout);
+#endif
             return 0;
         }
         if (arg == "--batch") {
@@ -210,7 +224,7 @@ int main(int argc, char **argv)
             } else {
                 const auto p = parse_precision(value);
                 if (!p)
-                    bad_input("--precision: unknown precision '" + value + "' (24, 53, 64)");
+                    bad_input("--precision: unknown precision '" + value + "' " + kPrecisions);
                 mode.precision = *p;
             }
         } else if (arg.rfind("--", 0) == 0) {
