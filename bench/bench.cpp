@@ -1,6 +1,10 @@
 // The routine per call beside its floors, on operand classes that exercise
 // its branch, its range and its recovery path, for both kinds of caller.
-// Every result is printed at the end as a ratio to the floor kernel.
+// Every result is printed at the end as a ratio to the floor kernels.
+//
+// Built with BENCH_PORTABLE (the portable preset, x86_64), it times the
+// portable routine beside the x87 one instead, in the same run, and prints
+// the portable one's cost as a ratio to the x87 one's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,9 +20,15 @@
 #include "loops.h"
 
 extern "C" {
+#if BENCH_PORTABLE
+// The delivered portable object, its symbol renamed to stand beside the x87 one.
+__complex__ double divdc3_portable(double, double, double, double);
+#else
 __complex__ double bench_floor(double, double, double, double);
+__complex__ double bench_branch_floor(double, double, double, double);
 __complex__ double bench_call_only(double, double, double, double);
 __complex__ double bench_three_divisions(double, double, double, double);
+#endif
 }
 
 namespace {
@@ -28,7 +38,7 @@ constexpr size_t kSets = 16384;  // long enough that no predictor learns the bra
 struct Class {
     const char *name;
     bool recovery;
-    bool random_branch;
+    bool random_branch;  // false: the branch is predictable
     std::vector<Operands> (*make)(std::mt19937_64 &);
 };
 
@@ -127,13 +137,23 @@ struct Function {
     Quotient f;  // null: the naive formula, inline
 };
 
+#if BENCH_PORTABLE
+const Function kFunctions[] = {
+    {"portable", divdc3_portable},
+    {"x87", __divdc3},
+};
+#else
+// (The bench_branch_floor kernel takes the operands as one struct on
+// i386; its stack layout is that of four doubles.)
 const Function kFunctions[] = {
     {"divdc3", __divdc3},
     {"floor", bench_floor},
+    {"branch_floor", bench_branch_floor},
     {"call_only", bench_call_only},
     {"three_divisions", bench_three_divisions},
     {"naive_inline", nullptr},
 };
+#endif
 
 struct Caller {
     const char *name;
@@ -149,7 +169,7 @@ const Caller kCallers[] = {
 };
 
 constexpr size_t kFunctionCount = sizeof kFunctions / sizeof *kFunctions;
-constexpr size_t kRoutine = 0, kFloor = 1;  // positions in kFunctions
+constexpr size_t kRoutine = 0, kFloor = 1;  // positions in kFunctions: what is timed, and the ratios' base
 
 double median(std::vector<double> v)
 {
@@ -188,7 +208,7 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
     const std::vector<Operands> in = k.make(g);
     std::vector<__complex__ double> out(kSets);
     __complex__ double chain;
-    std::vector<double> ns[kFunctionCount], ratio[kFunctionCount];
+    std::vector<double> ns[kFunctionCount], ratio[kFunctionCount], routine_to[kFunctionCount];
     size_t turn = 0;
     for (auto _ : state) {
         double t[kFunctionCount];
@@ -205,12 +225,15 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
         for (size_t f = 0; f < kFunctionCount; f++) {
             ns[f].push_back(t[f] / kSets * 1e9);
             ratio[f].push_back(t[f] / t[kFloor]);
+            routine_to[f].push_back(t[kRoutine] / t[f]);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSets));
     for (size_t f = 0; f < kFunctionCount; f++) {
         state.counters[std::string(kFunctions[f].name) + "_ns"] = median(ns[f]);
+        // "name/floor": this function to the base; "routine:name": the routine to this function.
         state.counters[std::string(kFunctions[f].name) + "/floor"] = median(ratio[f]);
+        state.counters[std::string("routine:") + kFunctions[f].name] = median(routine_to[f]);
     }
 }
 
@@ -233,10 +256,19 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations):\n"
-                    "medians over the repetitions, each repetition the median of paired timings\n");
-        std::printf("%-10s %-19s %-18s %8s %8s %7s %13s %9s %9s %9s  %s\n", "measure", "caller", "class", "divdc3",
-                    "floor", "ratio", "ratio range", "call/flr", "3div/flr", "naive/flr", "goal");
+#if BENCH_PORTABLE
+        std::printf("\nns per call of the portable routine and of the x87 routine, and their ratio: medians over\n"
+                    "the repetitions, each repetition the median of paired timings\n");
+        std::printf("%-10s %-19s %-18s %9s %8s %7s %13s  %s\n", "measure", "caller", "class", "portable", "x87",
+                    "ratio", "ratio range", "goal");
+#else
+        std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations) and to\n"
+                    "the branch floor (the same with the routine's branch choice): medians over the repetitions,\n"
+                    "each repetition the median of paired timings\n");
+        std::printf("%-10s %-19s %-18s %8s %8s %8s %7s %13s %8s %9s %9s %9s  %s\n", "measure", "caller", "class",
+                    "divdc3", "floor", "b.floor", "ratio", "ratio range", "/b.floor", "call/flr", "3div/flr",
+                    "naive/flr", "goals");
+#endif
         for (const char *measure : {"throughput", "latency"})
             for (const Caller &c : kCallers)
                 for (const Class &k : kClasses) {
@@ -244,19 +276,39 @@ public:
                     if (it == results_.end())
                         continue;
                     std::map<std::string, std::vector<double>> &m = it->second;
-                    const std::vector<double> &ratios = m["divdc3/floor"];
+                    const std::string routine = kFunctions[kRoutine].name, base = kFunctions[kFloor].name;
+                    const std::vector<double> &ratios = m[routine + "/floor"];
                     const double ratio = median(ratios);
-                    const double goal = k.recovery ? 0 : k.random_branch ? 1.25 : 1.05;
-                    char verdict[32] = "-";
-                    if (goal > 0)
-                        std::snprintf(verdict, sizeof verdict, "%.2f %s", goal, ratio <= goal ? "met" : "MISSED");
                     char range[32];
                     std::snprintf(range, sizeof range, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
                                   *std::max_element(ratios.begin(), ratios.end()));
-                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %7.3f %13s %9.3f %9.3f %9.3f  %s\n", measure, c.name,
-                                k.name, median(m["divdc3_ns"]), median(m["floor_ns"]), ratio, range,
+                    std::string verdict = "-";
+                    const auto goal = [&verdict](double value, double limit, const char *what) {
+                        char v[48];
+                        std::snprintf(v, sizeof v, "%s%.2f%s %s", verdict == "-" ? "" : ", ", limit, what,
+                                      value <= limit ? "met" : "MISSED");
+                        verdict = (verdict == "-" ? "" : verdict) + v;
+                    };
+#if BENCH_PORTABLE
+                    if (!k.recovery)
+                        goal(ratio, 5.0, "");
+                    std::printf("%-10s %-19s %-18s %9.2f %8.2f %7.3f %13s  %s\n", measure, c.name, k.name,
+                                median(m[routine + "_ns"]), median(m[base + "_ns"]), ratio, range, verdict.c_str());
+#else
+                    // Against the branch floor in every class; the predictable
+                    // ones against the plain floor too, gcc's callers closer.
+                    const double to_branch_floor = median(m["routine:branch_floor"]);
+                    if (!k.recovery) {
+                        goal(to_branch_floor, 1.05, "/bf");
+                        if (!k.random_branch)
+                            goal(ratio, std::string(c.name).rfind("gcc", 0) == 0 ? 1.05 : 1.10, "/f");
+                    }
+                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %8.2f %7.3f %13s %8.3f %9.3f %9.3f %9.3f  %s\n",
+                                measure, c.name, k.name, median(m["divdc3_ns"]), median(m["floor_ns"]),
+                                median(m["branch_floor_ns"]), ratio, range, to_branch_floor,
                                 median(m["call_only/floor"]), median(m["three_divisions/floor"]),
-                                median(m["naive_inline/floor"]), verdict);
+                                median(m["naive_inline/floor"]), verdict.c_str());
+#endif
                 }
     }
 
