@@ -1,7 +1,8 @@
 // The floors the routine is measured against, built with the routine's own
 // options and called the same way: same signature, same calling convention.
 #include <stdint.h>
-#include <string.h>
+
+#include "quotient.h"
 
 #define KERNEL extern "C" __attribute__((visibility("hidden"), noinline)) __complex__ double
 
@@ -24,21 +25,10 @@ KERNEL bench_floor(double a, double b, double c, double d)
 // the operands on i386 as the struct of four doubles that lies on the
 // stack, so that the integer loads read the caller's slots directly.
 namespace {
-struct Operands {
-    double a, b, c, d;
-};
-inline uint32_t low(const double &v)
-{
-    uint32_t w;
-    memcpy(&w, &v, sizeof w);
-    return w;
-}
-inline uint32_t high(const double &v)
-{
-    uint32_t w;
-    memcpy(&w, reinterpret_cast<const char *>(&v) + sizeof w, sizeof w);
-    return w;
-}
+using divdc3::high;
+using divdc3::low;
+using divdc3::Operands;
+
 inline __complex__ double branch_floor(const Operands &o)
 {
     const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;

@@ -1,16 +1,22 @@
 #!/bin/sh
-# Builds and runs the benchmark (the routine beside its floors, as ratios)
-# and the accuracy report. Not part of the test run. Extra arguments go to
-# the benchmark, e.g. --benchmark_filter=throughput.
+# Builds and runs the benchmarks and the accuracy report; not part of the
+# test run. First the i686 routine beside its floors (as ratios), then the
+# portable routine beside the x87 one on x86_64, then the accuracy report.
+# Extra arguments go to both benchmarks, e.g. --benchmark_filter=throughput.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
-cmake --preset i686 >/dev/null
+for preset in i686 portable; do
+  cmake --preset $preset >/dev/null
+done
 cmake --build --preset i686 --target divdc3_bench accuracy
+cmake --build --preset portable --target divdc3_bench
 # One core; the report takes the median of five repetitions.
 pin=""
 command -v taskset >/dev/null 2>&1 && pin="taskset -c 1"
 $pin build/i686/bench/divdc3_bench --benchmark_min_time=0.3 --benchmark_repetitions=5 "$@"
+echo
+$pin build/portable/bench/divdc3_bench --benchmark_min_time=0.3 --benchmark_repetitions=5 "$@"
 echo
 build/i686/bench/accuracy

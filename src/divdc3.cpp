@@ -23,16 +23,6 @@ using divdc3::Operands;
 
 namespace {
 
-divdc3::soft::Rounding rounding_mode()
-{
-    switch (fegetround()) {
-    case FE_DOWNWARD: return divdc3::soft::Rounding::down;
-    case FE_UPWARD: return divdc3::soft::Rounding::up;
-    case FE_TOWARDZERO: return divdc3::soft::Rounding::toward_zero;
-    default: return divdc3::soft::Rounding::nearest;
-    }
-}
-
 int fenv_flags(unsigned flags)
 {
     namespace s = divdc3::soft;
@@ -51,7 +41,7 @@ DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3"
 __complex__ double quotient(double a, double b, double c, double d)
 {
     const Operands o{a, b, c, d};
-    divdc3::soft::Env env{rounding_mode(), 64};
+    divdc3::soft::Env env{divdc3::soft::rounding_from(fegetround()), 64};
     __complex__ double q;
     divdc3::quotient(env, o, q);
     if (env.flags)

@@ -11,6 +11,7 @@
 // range, so extended overflow and underflow never arise and are not modelled.
 #pragma once
 
+#include <fenv.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -23,6 +24,17 @@ namespace divdc3::soft {
 namespace {
 
 enum class Rounding : uint8_t { nearest, down, up, toward_zero };
+
+// The mode that <fenv.h> names.
+inline Rounding rounding_from(int fe)
+{
+    switch (fe) {
+    case FE_DOWNWARD: return Rounding::down;
+    case FE_UPWARD: return Rounding::up;
+    case FE_TOWARDZERO: return Rounding::toward_zero;
+    default: return Rounding::nearest;
+    }
+}
 
 // The five flags as the x87 status word holds them.
 enum : unsigned {

@@ -24,22 +24,12 @@ const char kModeNames[] = "4 rounding modes, 3 precision controls";
 
 namespace {
 
-divdc3::soft::Rounding soft_rounding(int fe)
-{
-    switch (fe) {
-    case FE_DOWNWARD: return divdc3::soft::Rounding::down;
-    case FE_UPWARD: return divdc3::soft::Rounding::up;
-    case FE_TOWARDZERO: return divdc3::soft::Rounding::toward_zero;
-    default: return divdc3::soft::Rounding::nearest;
-    }
-}
-
 // The quotient in the software arithmetic at the given width.
 harness::Result at_width(const generators::Operands &o, harness::Mode m)
 {
     const divdc3::Operands in{harness::to_double(o.a), harness::to_double(o.b), harness::to_double(o.c),
                               harness::to_double(o.d)};
-    divdc3::soft::Env env{soft_rounding(m.rounding), m.precision};
+    divdc3::soft::Env env{divdc3::soft::rounding_from(m.rounding), m.precision};
     __complex__ double q;
     divdc3::quotient(env, in, q);
     return {harness::to_bits(__real__ q), harness::to_bits(__imag__ q), static_cast<int>(env.flags)};
