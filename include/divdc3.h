@@ -7,6 +7,8 @@
 #ifndef DIVDC3_H
 #define DIVDC3_H
 
+#include "divdc3_version.h"
+
 /* g++ predeclares __divdc3 and ignores, with a warning, a visibility given
  * to it again; its calls still bind to the hidden definition at link time. */
 #if defined(__cplusplus) && !defined(__clang__)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The cdiv tool as a person and a script use it: its report of telling
 # quotients, and its one-line complaint and exit status 2 for bad input.
-# usage: cdiv_test.sh CDIV WORK_DIR x87|soft
+# usage: cdiv_test.sh CDIV WORK_DIR x87|soft VERSION
 set -u
-cdiv=$1 work=$2 arithmetic=$3
+cdiv=$1 work=$2 arithmetic=$3 version=$4
 # The portable build (soft) rounds every operation to 64 bits and takes no
 # other precision.
 if [ "$arithmetic" = x87 ]; then
@@ -26,6 +26,8 @@ expect_output() {
     failures=$((failures + 1))
   fi
 }
+
+expect_output "the version" "cdiv (divdc3) $version" --version
 
 expect_output "a plain quotient" "(1 + 2i) / (3 + 4i), rounding nearest, precision 64
 real   0.44                     0x1.c28f5c28f5c29p-2     3fdc28f5c28f5c29

@@ -18,7 +18,7 @@ namespace {
 
 const char kHelp[] = R"(usage: cdiv [--rounding MODE] [--precision BITS] A B C D
        cdiv [--rounding MODE] [--precision BITS] --batch
-       cdiv --help
+       cdiv --help | --version
 
 Divides (A + Bi) by (C + Di) with __divdc3 and prints each part of the
 quotient in shortest round-trip decimal, as a hex float and as its bit
@@ -208,6 +208,10 @@ int main(int argc, char **argv)
                        "the precision control, so --precision takes 64 alone.\n",
                        stdout);
 #endif
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("cdiv (divdc3) %s\n", DIVDC3_VERSION);
             return 0;
         }
         if (arg == "--batch") {

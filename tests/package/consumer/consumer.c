@@ -24,6 +24,12 @@ int main(void)
             printf("wrong quotient from %s\n", i ? "the direct call" : "/");
             return 1;
         }
-    printf("consumer: (1 + 2i) / (3 + 4i) = 0.44 + 0.08i\n");
+    /* The header is of the version that the package manager found. */
+    if (strcmp(DIVDC3_VERSION, WANT_VERSION) != 0 ||
+        DIVDC3_VERSION_NUMBER != 10000 * DIVDC3_VERSION_MAJOR + 100 * DIVDC3_VERSION_MINOR + DIVDC3_VERSION_PATCH) {
+        printf("the header says version %s, the package %s\n", DIVDC3_VERSION, WANT_VERSION);
+        return 1;
+    }
+    printf("consumer: (1 + 2i) / (3 + 4i) = 0.44 + 0.08i, divdc3 %s\n", DIVDC3_VERSION);
     return 0;
 }

@@ -15,6 +15,10 @@ int main()
             std::printf("wrong quotient %a %a\n", q.real(), q.imag());
             return 1;
         }
-    std::printf("consumer_cxx: (1 + 2i) / (3 + 4i) = 0.44 + 0.08i\n");
+    if (std::strcmp(DIVDC3_VERSION, WANT_VERSION) != 0) {
+        std::printf("the header says version %s, the package %s\n", DIVDC3_VERSION, WANT_VERSION);
+        return 1;
+    }
+    std::printf("consumer_cxx: (1 + 2i) / (3 + 4i) = 0.44 + 0.08i, divdc3 %s\n", DIVDC3_VERSION);
     return 0;
 }
