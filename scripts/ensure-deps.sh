@@ -3,7 +3,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
-for tool in cmake gcc g++ clang ar readelf objdump objcopy nm pkg-config aarch64-linux-gnu-g++ qemu-aarch64; do
+for tool in cmake gcc g++ clang ar readelf objdump objcopy nm pkg-config aarch64-linux-gnu-g++ qemu-aarch64 \
+    dpkg-shlibdeps lintian groff man; do
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"
@@ -15,6 +16,7 @@ done
 [ -e /usr/lib/aarch64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:arm64"
 [ -e /usr/lib/aarch64-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev:arm64"
 [ -d /usr/include/i386-linux-gnu/asm ] || missing="$missing linux-libc-dev:i386"
+[ -e /usr/lib/i386-linux-gnu/libstdc++.so.6 ] || missing="$missing libstdc++6:i386"
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-i386.a >/dev/null 2>&1 || missing="$missing libclang-rt-14-dev"
 if [ -z "$missing" ] && ! printf 'int main(void){return 0;}\n' |
      g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then

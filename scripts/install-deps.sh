@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the build, the tests and the benchmark need on Debian 12:
 # compilers able to target i686 and aarch64, qemu to run aarch64 programs,
-# and Debian's own i386 and arm64 builds of the test libraries through
-# multiarch. Run as root; it changes nothing else.
+# Debian's own i386 and arm64 builds of the test libraries through
+# multiarch, and the tools that build and check the Debian packages and the
+# manual page. Run as root; it changes nothing else.
 set -eu
 
 # The versioned multilib packages, since the unversioned gcc-multilib
@@ -12,7 +13,8 @@ packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-d
   libgtest-dev libgtest-dev:i386 libgtest-dev:arm64
   libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libmpfr-dev:arm64 libgmp-dev:arm64
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386
-  g++-aarch64-linux-gnu qemu-user"
+  g++-aarch64-linux-gnu qemu-user
+  libstdc++6:i386 dpkg-dev lintian groff-base man-db"
 
 if [ "$(id -u)" != 0 ]; then
   echo "run as root: sudo sh $0" >&2
