@@ -186,6 +186,7 @@ inline Extended Env::load(double v)
 inline Extended widen(const Extended &kin, double v) { return kin.env->load(v); }
 
 inline bool is_nan(const Extended &v) { return v.kind == Extended::nan; }
+inline void note(const Extended &, const char *) {}
 
 // Quiet, as the x87's ==: a NaN equals nothing, and +0 equals -0.
 inline bool operator==(const Extended &x, const Extended &y)

@@ -42,6 +42,20 @@ inline uint32_t high(const double &v)
     return w;
 }
 
+// Names a value for a reader: an arithmetic that records its operations
+// (cdiv --explain) shows the name; everywhere else this is nothing.
+inline void note(const long double &, const char *) {}
+
+// The magnitude with the sign of the operand `source`, from the math
+// library's copysign, as a value of kin's arithmetic, called `name`.
+template <class Real>
+inline Real signed_as(const Real &kin, const char *name, double magnitude, const double &source)
+{
+    const Real v = widen(kin, copysign(magnitude, source));
+    note(v, name);
+    return v;
+}
+
 // v - v is NaN for an infinity or a NaN; for an infinity it raises invalid.
 template <class Real> inline bool is_finite(const Real &v) { return !is_nan(v - v); }
 template <class Real> inline bool is_infinite(const Real &v) { return !is_nan(v) && is_nan(v - v); }
@@ -60,20 +74,20 @@ __attribute__((noipa, cold)) __complex__ double recover(const Operands &o, Real 
     const Real zero = widen(x, 0.0), infinity = widen(x, HUGE_VAL);
     if (c == zero && d == zero && (!is_nan(a) || !is_nan(b))) {
         // Nonzero over zero. The infinity's sign is c's alone.
-        const Real s = widen(x, copysign(HUGE_VAL, o.c));
+        const Real s = signed_as(x, "s", HUGE_VAL, o.c);
         x = a * s;
         y = s * b;
     } else if ((is_infinite(a) || is_infinite(b)) && is_finite(c) && is_finite(d)) {
         // Infinite over finite. ap and bp are a' and b': the unit or zero
         // that keeps each part's sign, a NaN's sign bit included.
-        const Real ap = widen(x, copysign(is_infinite(a) ? 1.0 : 0.0, o.a));
-        const Real bp = widen(x, copysign(is_infinite(b) ? 1.0 : 0.0, o.b));
+        const Real ap = signed_as(x, "a'", is_infinite(a) ? 1.0 : 0.0, o.a);
+        const Real bp = signed_as(x, "b'", is_infinite(b) ? 1.0 : 0.0, o.b);
         x = infinity * (ap * c + bp * d);
         y = infinity * (bp * c - ap * d);
     } else if ((is_infinite(c) || is_infinite(d)) && is_finite(a) && is_finite(b)) {
         // Finite over infinite: two zeros, each with the sign of its sum.
-        const Real cp = widen(x, copysign(is_infinite(c) ? 1.0 : 0.0, o.c));
-        const Real dp = widen(x, copysign(is_infinite(d) ? 1.0 : 0.0, o.d));
+        const Real cp = signed_as(x, "c'", is_infinite(c) ? 1.0 : 0.0, o.c);
+        const Real dp = signed_as(x, "d'", is_infinite(d) ? 1.0 : 0.0, o.d);
         x = zero * (a * cp + b * dp);
         y = zero * (b * cp - a * dp);
     }
@@ -99,6 +113,10 @@ __attribute__((always_inline)) inline void finish(const Operands &o, Real x, Rea
 // It is stored straight into q: returned by value through an inlined call,
 // the result took a detour through a temporary on i386, one more x87 load
 // and store per part.
+//
+// Each branch finishes on its own, NaN test and stores included: after a
+// mispredicted branch the machine restarts on a straight path, with no
+// jump to a shared tail.
 template <class Arithmetic>
 inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
 {
@@ -110,24 +128,28 @@ inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
     // every number's, so a NaN d may divide by d; nobody can tell, because
     // r is then NaN, every later operation has a NaN operand, and either
     // branch gives each part the same NaN: the winner among the operands'.
-    //
-    // Each branch finishes on its own, NaN test and stores included: after
-    // a mispredicted branch the machine restarts on a straight path, with
-    // no jump to a shared tail.
     const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
     using Real = decltype(f.load(0.0));
     const Real a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);
     if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
         const Real r = c / d;
+        note(r, "r");
         const Real den = c * r + d;
+        note(den, "den");
         const Real x = (a * r + b) / den;
+        note(x, "x");
         const Real y = (b * r - a) / den;
+        note(y, "y");
         finish(o, x, y, q);
     } else {
         const Real r = d / c;
+        note(r, "r");
         const Real den = d * r + c;
+        note(den, "den");
         const Real x = (b * r + a) / den;
+        note(x, "x");
         const Real y = (b - a * r) / den;
+        note(y, "y");
         finish(o, x, y, q);
     }
 }
