@@ -15,6 +15,7 @@
 #include <mpfr.h>
 
 #include "divdc3.h"
+#include "exact.h"
 #include "plain_double.h"
 
 namespace {
@@ -86,67 +87,6 @@ const Method kMethods[] = {
     {"naive, double", naive_double},
 };
 
-// The exact quotient's parts, each rounded once to 128 bits.
-struct Exact {
-    mpfr_t x, y;
-    Exact() { mpfr_inits2(128, x, y, static_cast<mpfr_ptr>(nullptr)); }
-    ~Exact() { mpfr_clears(x, y, static_cast<mpfr_ptr>(nullptr)); }
-};
-
-// Exact: a product of doubles has at most 106 bits.
-void product(mpfr_t out, double x, double y)
-{
-    mpfr_set_d(out, x, MPFR_RNDN);
-    mpfr_mul_d(out, out, y, MPFR_RNDN);
-}
-
-void exact_quotient(const Operands &o, Exact &e)
-{
-    // Sums of those products are exact in 2400 bits.
-    mpfr_t p1, p2, num, den;
-    mpfr_inits2(2400, p1, p2, num, den, static_cast<mpfr_ptr>(nullptr));
-    product(p1, o.c, o.c);
-    product(p2, o.d, o.d);
-    mpfr_add(den, p1, p2, MPFR_RNDN);
-    product(p1, o.a, o.c);
-    product(p2, o.b, o.d);
-    mpfr_add(num, p1, p2, MPFR_RNDN);
-    mpfr_div(e.x, num, den, MPFR_RNDN);
-    product(p1, o.b, o.c);
-    product(p2, o.a, o.d);
-    mpfr_sub(num, p1, p2, MPFR_RNDN);
-    mpfr_div(e.y, num, den, MPFR_RNDN);
-    mpfr_clears(p1, p2, num, den, static_cast<mpfr_ptr>(nullptr));
-}
-
-// Error of `got` in ulps of the double nearest the exact value, or a
-// negative code: -1 infinite, -2 zero, -3 NaN; -4 when the exact part is
-// zero or outside double's range, so that no part is scored.
-double ulp_error(double got, mpfr_srcptr exact)
-{
-    if (mpfr_zero_p(exact))
-        return -4;
-    const long e = mpfr_get_exp(exact);  // |exact| in [2^(e-1), 2^e)
-    if (e > 1024 || e < -1073)
-        return -4;
-    if (std::isnan(got))
-        return -3;
-    if (std::isinf(got))
-        return -1;
-    if (got == 0)
-        return -2;
-    const long ulp_exp = std::max(e - 53, -1074L);
-    mpfr_t diff;
-    mpfr_init2(diff, 256);
-    mpfr_set_d(diff, got, MPFR_RNDN);
-    mpfr_sub(diff, diff, exact, MPFR_RNDN);
-    mpfr_abs(diff, diff, MPFR_RNDN);
-    mpfr_mul_2si(diff, diff, -ulp_exp, MPFR_RNDN);
-    const double err = mpfr_get_d(diff, MPFR_RNDN);
-    mpfr_clear(diff);
-    return err;
-}
-
 struct Tally {
     std::vector<double> errors;
     long infinite = 0, zero = 0, nan = 0, scored = 0;
@@ -198,13 +138,13 @@ int main(int argc, char **argv)
         for (Operands &o : ops)
             o = k.make(g);
         std::vector<Tally> tallies(std::size(kMethods));
-        Exact e;
+        exact::Parts e;
         for (const Operands &o : ops) {
-            exact_quotient(o, e);
+            exact::quotient(o.a, o.b, o.c, o.d, e);
             for (size_t m = 0; m < std::size(kMethods); m++) {
                 const Parts p = kMethods[m].divide(o.a, o.b, o.c, o.d);
                 for (const auto &[got, exact] : {std::pair{p.x, e.x}, std::pair{p.y, e.y}}) {
-                    const double err = ulp_error(got, exact);
+                    const double err = exact::ulp_error(got, exact);
                     if (err != -4)
                         tallies[m].add(err);
                 }

@@ -1,6 +1,9 @@
-// cdiv: what __divdc3 makes of a quotient, or of a stream of them.
+// cdiv: what __divdc3 makes of a quotient, or of a stream of them; with
+// --explain, step by step where the result and its flags came from; with
+// --exact, how far it lies from the exact quotient.
 #include <cerrno>
 #include <cfenv>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include <getopt.h>
+
+#include "exact.h"
 #include "harness.h"
+#include "trace.h"
 
 namespace {
 
-const char kHelp[] = R"(usage: cdiv [--rounding MODE] [--precision BITS] A B C D
-       cdiv [--rounding MODE] [--precision BITS] --batch
+const char kHelp[] = R"(usage: cdiv [OPTIONS] A B C D
+       cdiv [OPTIONS] --batch
        cdiv --help | --version
 
 Divides (A + Bi) by (C + Di) with __divdc3 and prints each part of the
@@ -26,10 +33,19 @@ pattern, and the status flags that the division raised.
 
 Operands: decimal (1.5, -2e-300), hex floats (0x1p-1074), inf, nan, signed
 zeros (-0), or an exact bit pattern written bits:HHHHHHHHHHHHHHHH (16 hex
-digits), which passes NaN payloads and signalling NaNs unchanged.
+digits), which passes NaN payloads and signalling NaNs unchanged. A
+negative number is an operand wherever it stands; -- ends the options.
 
-  --rounding nearest|down|up|zero   rounding mode of the division (nearest)
-  --precision 24|53|64              x87 precision control in bits (64)
+  -r, --rounding=nearest|down|up|zero  rounding mode of the division (nearest)
+  -p, --precision=24|53|64             x87 precision control in bits (64)
+  -e, --explain    the division step by step: the branch, each operation's
+                   exact extended result and flags, the NaN test, the
+                   recovery, the stores; checked against a direct call
+  -x, --exact      beside the result, the exact quotient (MPFR) rounded to
+                   double under the mode, and each part's error in ulps
+  -b, --batch      read operand sets from standard input (below)
+  -h, --help       this text
+  -V, --version    the version
 
 --batch reads lines of four operands, each the 16 hex digits of a bit
 pattern, optionally followed by a rounding mode and then a precision (the
@@ -38,10 +54,16 @@ options above give the default):
 and writes for each the two result patterns and the flags raised, as a hex
 mask (01 invalid, 04 divide-by-zero, 08 overflow, 10 underflow, 20 inexact):
     3fdc28f5c28f5c28 3fb47ae147ae147a 20
+With --exact, each line has two more fields, the error in ulps of the real
+and of the imaginary part, or a word where there is no number: exact-zero,
+exact-infinite, beyond-range (the exact part is beyond double's range),
+undefined (no exact quotient), or got-inf, got-zero, got-nan (the routine's
+part is that, the exact one finite and nonzero).
 Blank lines and lines starting with # are skipped and produce no output.
 
 Bad input gets a one-line message on standard error that names what and
-where, and exit status 2; lines already written stay valid.
+where, and exit status 2; lines already written stay valid. --explain exits
+with status 1 if its trace ever disagreed with the routine.
 )";
 
 [[noreturn]] void bad_input(const std::string &what)
@@ -110,6 +132,15 @@ std::optional<uint64_t> parse_operand(const std::string &s, std::string &why)
     return harness::to_bits(v);
 }
 
+// A negative number, which stands as an operand even among the options.
+bool negative_number(const char *arg)
+{
+    if (arg[0] != '-' || arg[1] == '-' || arg[1] == '\0')
+        return false;
+    std::string why;
+    return parse_operand(arg, why).has_value();
+}
+
 // The shortest decimal that reads back as the same double.
 std::string shortest(uint64_t bits)
 {
@@ -122,12 +153,7 @@ std::string shortest(uint64_t bits)
     if (v == 0)
         return negative ? "-0" : "0";
     char s[40];
-    for (int digits = 1; digits <= 17; digits++) {
-        std::snprintf(s, sizeof s, "%.*g", digits, v);
-        if (harness::to_bits(std::strtod(s, nullptr)) == bits)
-            break;
-    }
-    return s;
+    return std::string(s, std::to_chars(s, s + sizeof s, v).ptr);
 }
 
 std::string hex_float(uint64_t bits)
@@ -147,7 +173,182 @@ std::string complex_text(uint64_t re, uint64_t im)
     return shortest(re) + (negative ? " - " : " + ") + shortest(im & ~(uint64_t{1} << 63)) + "i";
 }
 
-int run_batch(harness::Mode defaults)
+// One part in its three forms; with --exact the labels are wider.
+void print_part(int width, const char *label, uint64_t bits, const std::string &after = "")
+{
+    std::printf("%-*s %-24s %-24s %s%s\n", width, label, shortest(bits).c_str(), hex_float(bits).c_str(),
+                harness::hex(bits).c_str(), after.c_str());
+}
+
+// --exact: the exact quotient, when there is one, and the routine's error.
+struct Exactly {
+    uint64_t x = 0, y = 0;       // the exact parts rounded to double under the mode
+    std::string error_x, error_y; // in ulps, or the word for why there is no number
+    bool defined = false;
+};
+
+mpfr_rnd_t mpfr_rounding(int fe)
+{
+    switch (fe) {
+    case FE_DOWNWARD: return MPFR_RNDD;
+    case FE_UPWARD: return MPFR_RNDU;
+    case FE_TOWARDZERO: return MPFR_RNDZ;
+    default: return MPFR_RNDN;
+    }
+}
+
+std::string error_word(double err, mpfr_srcptr e)
+{
+    if (err >= 0) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.6g", err);
+        return s;
+    }
+    if (err == -4)
+        return mpfr_zero_p(e) ? "exact-zero" : "beyond-range";
+    return err == -1 ? "got-inf" : err == -2 ? "got-zero" : "got-nan";
+}
+
+Exactly exactly(const uint64_t op[4], harness::Mode mode, uint64_t got_x, uint64_t got_y)
+{
+    Exactly r;
+    const double a = harness::to_double(op[0]), b = harness::to_double(op[1]), c = harness::to_double(op[2]),
+                 d = harness::to_double(op[3]);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) {
+        r.error_x = r.error_y = "undefined";
+        return r;
+    }
+    if (c == 0 && d == 0) {
+        // Nonzero over zero is infinite; zero over zero has no value.
+        r.error_x = a != 0 ? "exact-infinite" : "undefined";
+        r.error_y = b != 0 ? "exact-infinite" : "undefined";
+        return r;
+    }
+    r.defined = true;
+    const mpfr_rnd_t rounding = mpfr_rounding(mode.rounding);
+    r.x = harness::to_bits(exact::to_double(a, b, c, d, false, rounding));
+    r.y = harness::to_bits(exact::to_double(a, b, c, d, true, rounding));
+    exact::Parts e;
+    exact::quotient(a, b, c, d, e);
+    r.error_x = error_word(exact::ulp_error(harness::to_double(got_x), e.x), e.x);
+    r.error_y = error_word(exact::ulp_error(harness::to_double(got_y), e.y), e.y);
+    return r;
+}
+
+// --explain ------------------------------------------------------------
+
+std::string flag_text(int flags) { return harness::flag_names(flags, ", "); }
+
+std::string pattern_text(const trace::Pattern &p)
+{
+    char s[32];
+    std::snprintf(s, sizeof s, "%04x %016" PRIx64, p.sign_exponent, p.significand);
+    return s;
+}
+
+bool is_nan_bits(uint64_t v) { return (v & 0x7fffffffffffffff) > 0x7ff0000000000000; }
+
+// Why the routine divided as it did, from the operands: the routine itself
+// compares the divisor's bit patterns with their signs cleared.
+std::string branch_reason(const uint64_t op[4], bool by_d)
+{
+    const uint64_t c = op[2] & 0x7fffffffffffffff, d = op[3] & 0x7fffffffffffffff;
+    if (is_nan_bits(op[2]) || is_nan_bits(op[3])) {
+        const std::string which = is_nan_bits(op[2]) && is_nan_bits(op[3]) ? "c and d are NaN"
+                                  : is_nan_bits(op[2])                     ? "c is NaN"
+                                                                           : "d is NaN";
+        return which + std::string(": the bit patterns put ") + (by_d ? "d" : "c") +
+               " above; either branch gives each part the same NaN";
+    }
+    if (c == d)
+        return "|c| = |d|: the tie divides by c";
+    return by_d ? "|d| > |c|" : "|c| > |d|";
+}
+
+const char *recovery_case(const std::vector<trace::Step> &steps)
+{
+    for (const trace::Step &s : steps) {
+        if (s.name == "s") return "case 1, nonzero over zero: s = copysign(inf, c), x = a * s, y = s * b";
+        if (s.name == "a'") return "case 2, infinite over finite: x = inf * (a'c + b'd), y = inf * (b'c - a'd)";
+        if (s.name == "c'") return "case 3, finite over infinite: x = 0 * (ac' + bd'), y = 0 * (bc' - ad')";
+    }
+    return nullptr;
+}
+
+int explain(const uint64_t op[4], harness::Mode mode)
+{
+    const trace::Trace t = trace::divide(op[0], op[1], op[2], op[3], mode);
+    const harness::Result direct = harness::divide_bits(op[0], op[1], op[2], op[3], mode);
+
+    std::printf("(%s) / (%s), rounding %s, precision %d, step by step\n", complex_text(op[0], op[1]).c_str(),
+                complex_text(op[2], op[3]).c_str(), harness::rounding_name(mode.rounding), mode.precision);
+    // Which branch ran shows in the trace: its first operation divides by d or by c.
+    bool by_d = false;
+    for (const trace::Step &s : t.steps)
+        if (s.kind == trace::Step::operation) {
+            by_d = s.text == "c / d";
+            break;
+        }
+    std::printf("branch  %s: divide by %s, r = %s\n", branch_reason(op, by_d).c_str(), by_d ? "d" : "c",
+                by_d ? "c / d" : "d / c");
+    std::printf("\n%-6s %-26s %-26s %-21s %s\n", "", "operation", "extended value", "80-bit pattern", "flags");
+    bool recovering = false, announced = false;
+    int nan_tests = 0;
+    for (const trace::Step &s : t.steps) {
+        switch (s.kind) {
+        case trace::Step::load:
+        case trace::Step::operation:
+        case trace::Step::sign: {
+            if (recovering && !announced) {
+                const char *which = recovery_case(t.steps);
+                std::printf("recovery  %s\n", which ? which : "no case holds: x and y stay NaN");
+                announced = true;
+            }
+            const std::string what = s.kind == trace::Step::load ? "load " + s.text : s.text;
+            std::printf("%-6s %-26s %-26s %-21s %s\n", s.name.c_str(), what.c_str(), s.decimal.c_str(),
+                        pattern_text(s.value).c_str(), flag_text(s.flags).c_str());
+            break;
+        }
+        case trace::Step::test:
+            if (s.text == "x is NaN" || s.text == "y is NaN") {
+                nan_tests++;
+                std::printf("test   %-26s %s\n", s.text.c_str(), s.truth ? "yes" : "no");
+                if (s.text == "x is NaN" && !s.truth)
+                    std::printf("        x is a number: no recovery\n");
+                else if (s.text == "y is NaN" && !s.truth)
+                    std::printf("        y is a number: no recovery, though x is NaN\n");
+                else if (s.text == "y is NaN")
+                    recovering = true;
+            } else {
+                std::printf("test   %-26s %s\n", s.text.c_str(), s.truth ? "yes" : "no");
+            }
+            break;
+        case trace::Step::store:
+            if (recovering && !announced) {
+                std::printf("recovery  no case holds: x and y stay NaN\n");
+                announced = true;
+            }
+            std::printf("store  %-26s %-26s %-21s %s\n", s.text.c_str(), shortest(s.bits).c_str(),
+                        harness::hex(s.bits).c_str(), flag_text(s.flags).c_str());
+            break;
+        }
+    }
+    (void)nan_tests;
+    std::printf("\nresult  %s, flags %s\n", complex_text(t.x, t.y).c_str(), flag_text(t.flags).c_str());
+    if (t.x == direct.x && t.y == direct.y && t.flags == direct.flags) {
+        std::printf("check   the same bits and flags as a direct call of __divdc3\n");
+        return 0;
+    }
+    std::printf("check   MISMATCH: a direct call of __divdc3 gives %s (%s %s), flags %s\n",
+                complex_text(direct.x, direct.y).c_str(), harness::hex(direct.x).c_str(), harness::hex(direct.y).c_str(),
+                flag_text(direct.flags).c_str());
+    std::fprintf(stderr, "cdiv: the trace disagrees with __divdc3\n");
+    return 1;
+}
+
+// --batch --------------------------------------------------------------
+
+int run_batch(harness::Mode defaults, bool with_exact)
 {
     std::string line;
     for (long number = 1; std::getline(std::cin, line); number++) {
@@ -185,7 +386,12 @@ int run_batch(harness::Mode defaults)
         std::cout << harness::hex(q.x) << ' ' << harness::hex(q.y) << ' ';
         char mask[8];
         std::snprintf(mask, sizeof mask, "%02x", q.flags);
-        std::cout << mask << '\n';
+        std::cout << mask;
+        if (with_exact) {
+            const Exactly e = exactly(op, mode, q.x, q.y);
+            std::cout << ' ' << e.error_x << ' ' << e.error_y;
+        }
+        std::cout << '\n';
     }
     if (std::cin.bad())
         bad_input("error reading standard input");
@@ -197,11 +403,55 @@ int run_batch(harness::Mode defaults)
 int main(int argc, char **argv)
 {
     harness::Mode mode;
-    bool batch = false;
-    std::vector<std::string> operands;
+    bool batch = false, with_explain = false, with_exact = false;
+
+    // Negative numbers are operands wherever they stand: getopt sees each
+    // as a placeholder that is not an option and gives it back in order.
+    std::vector<std::string> storage;
     for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        std::string placeholder(1, '\x7f');
+        placeholder += std::to_string(i);
+        storage.push_back(negative_number(argv[i]) ? placeholder : std::string(argv[i]));
+    }
+    std::vector<char *> args{argv[0]};
+    for (std::string &s : storage)
+        args.push_back(s.data());
+    const int nargs = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    const auto restore = [argv](const char *s) { return std::string(s[0] == '\x7f' ? argv[std::stoi(s + 1)] : s); };
+
+    static const option long_options[] = {
+        {"rounding", required_argument, nullptr, 'r'}, {"precision", required_argument, nullptr, 'p'},
+        {"explain", no_argument, nullptr, 'e'},        {"exact", no_argument, nullptr, 'x'},
+        {"batch", no_argument, nullptr, 'b'},          {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> operands;
+    opterr = 0;
+    // "-": operands come back as code 1, in order; ":": a missing value is told apart.
+    for (int c; (c = getopt_long(nargs, args.data(), "-:r:p:exbhV", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 1: operands.push_back(restore(optarg)); break;
+        case 'r': {
+            const std::string value = restore(optarg);
+            const auto r = parse_rounding(value);
+            if (!r)
+                bad_input("--rounding: unknown mode '" + value + "' (nearest, down, up, zero)");
+            mode.rounding = *r;
+            break;
+        }
+        case 'p': {
+            const std::string value = restore(optarg);
+            const auto p = parse_precision(value);
+            if (!p)
+                bad_input("--precision: unknown precision '" + value + "' " + kPrecisions);
+            mode.precision = *p;
+            break;
+        }
+        case 'e': with_explain = true; break;
+        case 'x': with_exact = true; break;
+        case 'b': batch = true; break;
+        case 'h':
             std::fputs(kHelp, stdout);
 #if DIVDC3_SOFT
             std::fputs("\nThis is the portable build: it rounds every operation to 64 bits, whatever\n"
@@ -209,38 +459,29 @@ int main(int argc, char **argv)
                        stdout);
 #endif
             return 0;
+        case 'V': std::printf("cdiv (divdc3) %s\n", DIVDC3_VERSION); return 0;
+        case ':': {
+            const std::string arg = args[optind - 1];
+            bad_input((arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : std::string("-") + char(optopt)) +
+                      " needs a value");
         }
-        if (arg == "--version") {
-            std::printf("cdiv (divdc3) %s\n", DIVDC3_VERSION);
-            return 0;
+        default: {
+            const std::string arg = args[optind - 1];
+            bad_input("unknown option '" + (arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : std::string("-") + char(optopt)) +
+                      "' (see cdiv --help)");
         }
-        if (arg == "--batch") {
-            batch = true;
-        } else if (arg == "--rounding" || arg == "--precision") {
-            if (i + 1 >= argc)
-                bad_input(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--rounding") {
-                const auto r = parse_rounding(value);
-                if (!r)
-                    bad_input("--rounding: unknown mode '" + value + "' (nearest, down, up, zero)");
-                mode.rounding = *r;
-            } else {
-                const auto p = parse_precision(value);
-                if (!p)
-                    bad_input("--precision: unknown precision '" + value + "' " + kPrecisions);
-                mode.precision = *p;
-            }
-        } else if (arg.rfind("--", 0) == 0) {
-            bad_input("unknown option '" + arg + "' (see cdiv --help)");
-        } else {
-            operands.push_back(arg);
         }
     }
+    // After --, everything is an operand.
+    for (int i = optind; i < nargs; i++)
+        operands.push_back(restore(args[i]));
+
     if (batch) {
+        if (with_explain)
+            bad_input("--explain shows one division; it does not take --batch");
         if (!operands.empty())
             bad_input("--batch reads its operands from standard input, not the command line");
-        return run_batch(mode);
+        return run_batch(mode, with_exact);
     }
     if (operands.size() != 4)
         bad_input("expected 4 operands A B C D, got " + std::to_string(operands.size()) + " (see cdiv --help)");
@@ -255,13 +496,33 @@ int main(int argc, char **argv)
         op[i] = *bits;
     }
 
+    if (with_explain) {
+        const int status = explain(op, mode);
+        if (!with_exact)
+            return status;
+        std::printf("\n");
+    }
+
     // The mode holds for the division alone; printing runs under the defaults.
     const harness::Result q = harness::divide_bits(op[0], op[1], op[2], op[3], mode);
-
     std::printf("(%s) / (%s), rounding %s, precision %d\n", complex_text(op[0], op[1]).c_str(),
                 complex_text(op[2], op[3]).c_str(), harness::rounding_name(mode.rounding), mode.precision);
-    std::printf("real   %-24s %-24s %s\n", shortest(q.x).c_str(), hex_float(q.x).c_str(), harness::hex(q.x).c_str());
-    std::printf("imag   %-24s %-24s %s\n", shortest(q.y).c_str(), hex_float(q.y).c_str(), harness::hex(q.y).c_str());
-    std::printf("flags  %s\n", harness::flag_names(q.flags, ", ").c_str());
+    const int width = with_exact ? 10 : 6;
+    print_part(width, "real", q.x);
+    print_part(width, "imag", q.y);
+    std::printf("%-*s %s\n", width, "flags", harness::flag_names(q.flags, ", ").c_str());
+    if (with_exact) {
+        const Exactly e = exactly(op, mode, q.x, q.y);
+        const auto error = [](const std::string &err) {
+            return "   error " + err + (err[0] >= '0' && err[0] <= '9' ? " ulp" : "");
+        };
+        if (e.defined) {
+            print_part(width, "exact real", e.x, error(e.error_x));
+            print_part(width, "exact imag", e.y, error(e.error_y));
+        } else {
+            std::printf("%-*s %s\n%-*s %s\n", width, "exact real", e.error_x.c_str(), width, "exact imag",
+                        e.error_y.c_str());
+        }
+    }
     return 0;
 }
