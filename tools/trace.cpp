@@ -48,7 +48,7 @@ public:
     Value load(const double &v);
     Value record(std::string text, int precedence, Inner (*op)(const Inner &, const Inner &), const Inner &x,
                  const Inner &y);
-    Value from_double(Step::Kind kind, std::string text, double v);
+    Value from_double(Step::Kind kind, std::string text, const double &v);
     bool test(std::string text, bool truth);
     double store(const Value &v);
     void name(size_t step, const char *name) { trace.steps[step].name = name; }
@@ -164,16 +164,26 @@ Value Recorder::record(std::string text, int precedence, Inner (*op)(const Inner
     return push(Step::operation, std::move(text), precedence, r, flags);
 }
 
-Value Recorder::from_double(Step::Kind kind, std::string text, double v)
+Value Recorder::from_double(Step::Kind kind, std::string text, const double &v)
 {
 #if DIVDC3_SOFT
     env_.flags = 0;
     const Inner r = env_.load(v);
     const int flags = static_cast<int>(env_.flags);
 #else
-    const volatile double vd = v;
+    // The bits reach memory by integer moves, and the one FLD reads them
+    // there: a double passed through an x87 register on the way would have
+    // been quieted, and raised invalid, before the flags were cleared.
+    union Slot {
+        uint64_t bits;
+        double value;
+    };
+    volatile Slot slot;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    slot.bits = bits;
     feclearexcept(FE_ALL_EXCEPT);
-    const volatile long double vr = vd;  // FLD: a signalling NaN raises invalid
+    const volatile long double vr = slot.value;  // FLD: a signalling NaN raises invalid
     const int flags = harness::canonical_flags(fetestexcept(FE_ALL_EXCEPT));
     const Inner r = vr;
 #endif
@@ -245,8 +255,9 @@ void note(const Value &v, const char *name)
 Value signed_as(const Value &kin, const char *name, double magnitude, const double &source)
 {
     Recorder &r = *kin.rec;
+    const double signed_magnitude = std::copysign(magnitude, source);
     Value v = r.from_double(Step::sign, "copysign(" + number(magnitude) + ", " + r.name_of(source) + ")",
-                            std::copysign(magnitude, source));
+                            signed_magnitude);
     note(v, name);
     return v;
 }
