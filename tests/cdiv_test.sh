@@ -59,7 +59,6 @@ else
 real   5e-324                   0x0.0000000000001p-1022  0000000000000001
 imag   0                        0                        0000000000000000
 flags  underflow, inexact" --rounding up 0x1p-1074 0 2 0
-  expect_error "a precision this build does not take" "--precision: unknown precision '24' $widths" --precision 24 1 2 3 4
 fi
 
 expect_output "a signalling NaN passed as bits" "(nan + 1i) / (1 + 1i), rounding nearest, precision 64
@@ -96,6 +95,8 @@ expect_error "a short bit pattern" "operand A 'bits:7ff': a bit pattern needs 16
 expect_error "an unknown option" "unknown option '--fast' (see cdiv --help)" --fast 1 2 3 4
 expect_error "an unknown rounding mode" "--rounding: unknown mode 'sideways' (nearest, down, up, zero)" --rounding sideways 1 2 3 4
 expect_error "an unknown precision" "--precision: unknown precision '32' $widths" --precision 32 1 2 3 4
+[ "$arithmetic" = soft ] &&
+  expect_error "a precision this build does not take" "--precision: unknown precision '24' $widths" --precision 24 1 2 3 4
 expect_error "a missing value" "--precision needs a value" 1 2 3 4 --precision
 expect_error "batch with operands" "--batch reads its operands from standard input, not the command line" --batch 1 2 3 4
 
@@ -126,6 +127,75 @@ stdin_text="3ff0000000000000 4000000000000000 4008000000000000 401000000000000g
 "
 expect_error "batch: not hex" "line 1: operand 4 is not 16 hex digits: '401000000000000g'" --batch
 stdin_text=""
+
+# --explain: the branch and why, the recovery case, and the check against a
+# direct call on the last line.
+# expect_lines WHAT ARGS...: each line of $want must be a line of the output
+expect_lines() {
+  what=$1
+  shift
+  actual=$("$cdiv" "$@" 2>&1)
+  status=$?
+  missing=$(printf '%s\n' "$want" | while IFS= read -r line; do
+    printf '%s\n' "$actual" | grep -qxF -- "$line" || printf '%s\n' "$line"
+  done)
+  if [ $status -ne 0 ] || [ -n "$missing" ]; then
+    printf 'FAIL: %s (status %s)\n--- missing\n%s\n--- got\n%s\n' "$what" "$status" "$missing" "$actual"
+    failures=$((failures + 1))
+  fi
+}
+check_line="check   the same bits and flags as a direct call of __divdc3"
+want="branch  |d| > |c|: divide by d, r = c / d
+r      c / d                      0.75                       3ffe c000000000000000 none
+den    c * r + d                  6.25                       4001 c800000000000000 none
+store  x                          0.44                       3fdc28f5c28f5c29      inexact
+$check_line"
+expect_lines "explain a plain quotient" --explain 1 2 3 4
+want="branch  |c| = |d|: the tie divides by c: divide by c, r = d / c
+store  x                          0                          0000000000000000      none
+$check_line"
+expect_lines "explain the tie" --explain 0 0 1 -1
+want="branch  c is NaN: the bit patterns put c above; either branch gives each part the same NaN: divide by c, r = d / c
+recovery  no case holds: x and y stay NaN
+$check_line"
+expect_lines "explain a NaN divisor" -e 1 1 nan 0
+want="recovery  case 1, nonzero over zero: s = copysign(inf, c), x = a * s, y = s * b
+s      copysign(inf, c)           -inf                       ffff 8000000000000000 none
+$check_line"
+expect_lines "explain a recovery" --explain -- 1 0 -0 0
+want="       load a                     nan                        7fff c000000000000800 invalid
+$check_line"
+expect_lines "explain a signalling NaN" --explain bits:7ff0000000000001 1 1 0
+want="(1 + 1i) / (1 + 1i), rounding down, precision 64, step by step
+store  y                          -0                         8000000000000000      none
+$check_line"
+expect_lines "explain under a rounding mode" --explain --rounding=down 1 1 1 1
+
+# --exact: the exact quotient and the error of each part.
+want="exact real 0.44                     0x1.c28f5c28f5c29p-2     3fdc28f5c28f5c29   error 0.04 ulp
+exact imag 0.08                     0x1.47ae147ae147bp-4     3fb47ae147ae147b   error 0.12 ulp"
+expect_lines "exact" --exact 1 2 3 4
+want="exact real exact-infinite
+exact imag undefined"
+expect_lines "exact over zero" --exact 1 0 0 0
+stdin_text="$good
+7ff0000000000000 0000000000000000 3ff0000000000000 0000000000000000
+"
+printf '%s' "$stdin_text" | "$cdiv" --batch --exact > out.txt 2> err.txt
+if [ "$(cat out.txt)" != "3fdc28f5c28f5c29 3fb47ae147ae147b 20 0.04 0.12
+7ff0000000000000 fff8000000000000 01 undefined undefined" ]; then
+  printf 'FAIL: batch --exact\n%s\n' "$(cat out.txt err.txt)"
+  failures=$((failures + 1))
+fi
+stdin_text=""
+expect_error "explain with batch" "--explain shows one division; it does not take --batch" --explain --batch
+expect_error "an unknown short option" "unknown option '-z' (see cdiv --help)" -z 1 2 3 4
+expect_error "a long option's missing value" "--rounding needs a value" 1 2 3 4 --rounding
+expect_output "-- before negative operands" "(-1 - 2i) / (3 + 4i), rounding nearest, precision 64
+real   -0.44                    -0x1.c28f5c28f5c29p-2    bfdc28f5c28f5c29
+imag   -0.08                    -0x1.47ae147ae147bp-4    bfb47ae147ae147b
+flags  inexact" -- -1 -2 3 4
+expect_output "-h" "$("$cdiv" --help)" -h
 
 "$cdiv" --help | grep -q 'bits:HHHHHHHHHHHHHHHH' || { echo "FAIL: --help does not give the formats"; failures=$((failures + 1)); }
 

@@ -3,6 +3,7 @@
 // of each named step (r, den, x, y) and the recovery case, then its result
 // against a direct call.
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,9 @@ const Case cases[] = {
     {"a NaN divisor", 0x3ff0000000000000, 0x3ff0000000000000, 0x3ff0000000000000, 0x7ff8000000000000, {}, true,
      "none"},
 };
+
+// A failing case shows its reason.
+[[maybe_unused]] void PrintTo(const Case &k, std::ostream *os) { *os << k.why; }
 
 class Explain : public testing::TestWithParam<Case> {};
 
