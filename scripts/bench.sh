@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs the benchmarks and the accuracy report; not part of the
 # test run. First the i686 routine beside its floors (as ratios), then the
-# portable routine beside the x87 one on x86_64, then the accuracy report.
+# portable routine beside the x87 one on x86_64, then the accuracy report,
+# whose picture (gnuplot) it draws into docs/accuracy.png for the README.
 # Extra arguments go to both benchmarks, e.g. --benchmark_filter=throughput.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
@@ -19,4 +20,8 @@ $pin build/i686/bench/divdc3_bench --benchmark_min_time=0.3 --benchmark_repetiti
 echo
 $pin build/portable/bench/divdc3_bench --benchmark_min_time=0.3 --benchmark_repetitions=5 "$@"
 echo
-build/i686/bench/accuracy
+plot=build/i686/bench/accuracy-plot
+mkdir -p "$plot" docs
+build/i686/bench/accuracy --plot "$plot"
+gnuplot -e "output='$PWD/docs/accuracy.png'; cd '$plot'; load 'accuracy.gp'"
+echo "drew docs/accuracy.png"

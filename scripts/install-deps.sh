@@ -2,8 +2,8 @@
 # Installs what the build, the tests and the benchmark need on Debian 12:
 # compilers able to target i686 and aarch64, qemu to run aarch64 programs,
 # Debian's own i386 and arm64 builds of the test libraries through
-# multiarch, and the tools that build and check the Debian packages and the
-# manual page. Run as root; it changes nothing else.
+# multiarch, the tools that build and check the Debian packages and the
+# manual page, and gnuplot for the accuracy report's picture. Run as root; it changes nothing else.
 set -eu
 
 # The versioned multilib packages, since the unversioned gcc-multilib
@@ -14,7 +14,7 @@ packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-d
   libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libmpfr-dev:arm64 libgmp-dev:arm64
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386
   g++-aarch64-linux-gnu qemu-user
-  libstdc++6:i386 dpkg-dev lintian groff-base man-db"
+  libstdc++6:i386 dpkg-dev lintian groff-base man-db gnuplot-nox"
 
 if [ "$(id -u)" != 0 ]; then
   echo "run as root: sudo sh $0" >&2

@@ -20,24 +20,25 @@ groff -ww -t -man -Tutf8 cdiv.1 > /dev/null 2> groff.txt
 MANWIDTH=80 man --warnings -l cdiv.1 > /dev/null 2> man.txt
 [ -s man.txt ] && fail "man warns: $(cat man.txt)"
 
-# The examples, from the plain rendering: a line "$ ..." is a command, and
-# the lines up to the next blank line are its output.
-groff -t -man -Tascii -P-cbou cdiv.1 2> /dev/null |
-  awk '/^EXAMPLES/ {on=1; next} /^[A-Z]/ {on=0} on' | sed 's/^       //' > examples.txt
-bin=$(dirname "$cdiv")
-n=0
+# The examples, from the page's source: in each .EX/.EE block the line
+# "$ ..." is the command and the rest its output, the escapes undone as
+# groff renders them (\- a minus, \(aq a quote, \e a backslash).
+sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' cdiv.1 |
+  awk '/^\.EX/ {on=1; next} /^\.EE/ {on=0; print "\001"; next} on' > examples.txt
+n=0 in_example=0
 while IFS= read -r line; do
   case $line in
+    "$(printf '\001')") in_example=0 ;;
     '$ '*)
-      n=$((n + 1))
+      n=$((n + 1)) in_example=1
       printf '%s\n' "${line#\$ }" > "command$n.sh"
       : > "expected$n.txt"
       ;;
-    '') [ $n -gt 0 ] && printf 'done\n' >> "expected$n.txt.done" ;;
-    *) [ $n -gt 0 ] && [ ! -e "expected$n.txt.done" ] && printf '%s\n' "$line" >> "expected$n.txt" ;;
+    *) [ $in_example = 1 ] && printf '%s\n' "$line" >> "expected$n.txt" ;;
   esac
 done < examples.txt
-[ $n -ge 5 ] || fail "found $n examples, not the page's five"
+bin=$(dirname "$cdiv")
+[ $n -ge 7 ] || fail "found $n examples, not the page's seven"
 i=1
 while [ $i -le $n ]; do
   PATH="$bin:$PATH" sh "command$i.sh" > "actual$i.txt" 2>&1 || true
