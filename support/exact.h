@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include <mpfr.h>
 
@@ -131,6 +133,20 @@ inline double ulp_error(double got, mpfr_srcptr exact)
     const double err = mpfr_get_d(diff, MPFR_RNDN);
     mpfr_clear(diff);
     return err;
+}
+
+// ulp_error's result in words where it is no number, for scripts: the error
+// in ulps, or exact-zero, beyond-range, got-inf, got-zero, got-nan.
+inline std::string describe(double err, mpfr_srcptr exact)
+{
+    if (err >= 0) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.6g", err);
+        return s;
+    }
+    if (err == -4)
+        return mpfr_zero_p(exact) ? "exact-zero" : "beyond-range";
+    return err == -1 ? "got-inf" : err == -2 ? "got-zero" : "got-nan";
 }
 
 } // namespace exact

@@ -39,8 +39,10 @@ constexpr int kRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZER
 // rounds to 64 bits, whatever an x87 beside it is set to.
 #if DIVDC3_SOFT
 constexpr int kPrecisions[] = {64};
+constexpr const char *kModesHonoured = "4 rounding modes";
 #else
 constexpr int kPrecisions[] = {24, 53, 64};
+constexpr const char *kModesHonoured = "4 rounding modes, 3 precision controls";
 #endif
 
 struct Result {

@@ -57,19 +57,7 @@ TEST(Exact, RoundsOnceToDouble)
     }
 }
 
-// The word cdiv writes for each of ulp_error's codes, or the number.
-std::string expected_error(double got, mpfr_srcptr e)
-{
-    const double err = exact::ulp_error(got, e);
-    if (err >= 0) {
-        char s[32];
-        std::snprintf(s, sizeof s, "%.6g", err);
-        return s;
-    }
-    if (err == -4)
-        return mpfr_zero_p(e) ? "exact-zero" : "beyond-range";
-    return err == -1 ? "got-inf" : err == -2 ? "got-zero" : "got-nan";
-}
+std::string expected_error(double got, mpfr_srcptr e) { return exact::describe(exact::ulp_error(got, e), e); }
 
 TEST(Exact, BatchErrorsAreTheAccuracyReportsErrors)
 {

@@ -197,18 +197,6 @@ mpfr_rnd_t mpfr_rounding(int fe)
     }
 }
 
-std::string error_word(double err, mpfr_srcptr e)
-{
-    if (err >= 0) {
-        char s[32];
-        std::snprintf(s, sizeof s, "%.6g", err);
-        return s;
-    }
-    if (err == -4)
-        return mpfr_zero_p(e) ? "exact-zero" : "beyond-range";
-    return err == -1 ? "got-inf" : err == -2 ? "got-zero" : "got-nan";
-}
-
 Exactly exactly(const uint64_t op[4], harness::Mode mode, uint64_t got_x, uint64_t got_y)
 {
     Exactly r;
@@ -230,8 +218,8 @@ Exactly exactly(const uint64_t op[4], harness::Mode mode, uint64_t got_x, uint64
     r.y = harness::to_bits(exact::to_double(a, b, c, d, true, rounding));
     exact::Parts e;
     exact::quotient(a, b, c, d, e);
-    r.error_x = error_word(exact::ulp_error(harness::to_double(got_x), e.x), e.x);
-    r.error_y = error_word(exact::ulp_error(harness::to_double(got_y), e.y), e.y);
+    r.error_x = exact::describe(exact::ulp_error(harness::to_double(got_x), e.x), e.x);
+    r.error_y = exact::describe(exact::ulp_error(harness::to_double(got_y), e.y), e.y);
     return r;
 }
 

@@ -13,11 +13,7 @@ namespace check {
 
 const char kReference[] = "the trace of cdiv --explain";
 const unsigned kModes = std::size(harness::kRoundings) * std::size(harness::kPrecisions);
-#if DIVDC3_SOFT
-const char kModeNames[] = "4 rounding modes";
-#else
-const char kModeNames[] = "4 rounding modes, 3 precision controls";
-#endif
+const char *const kModeNames = harness::kModesHonoured;
 
 uint64_t all_modes(const generators::Operands &o, const char *origin)
 {

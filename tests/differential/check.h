@@ -10,7 +10,7 @@ namespace check {
 
 extern const char kReference[];   // what the routine is held against
 extern const unsigned kModes;     // modes per operand set
-extern const char kModeNames[];   // which, in words
+extern const char *const kModeNames;  // which, in words
 
 // Checks one operand set under every mode; prints each mismatch as a line
 // that reproduces it, and returns how many there were.

@@ -20,7 +20,7 @@ namespace check {
 
 const char kReference[] = "the x87 routine";
 const unsigned kModes = 12;
-const char kModeNames[] = "4 rounding modes, 3 precision controls";
+const char *const kModeNames = "4 rounding modes, 3 precision controls";
 
 namespace {
 
