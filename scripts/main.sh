@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the routine's i686 object, archive and the cdiv tool, shows what the
-# object holds, and runs cdiv on a few telling quotients.
+# object holds, and runs cdiv on a few telling quotients, one of them step
+# by step and one against the exact quotient.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
@@ -24,5 +25,8 @@ echo
 echo "== nonzero over zero: the infinity takes c's sign"
 $cdiv 1 1 -0 0
 echo
-echo "== z/z rounding down: 1 - 1 is -0"
-$cdiv --rounding down 1 1 1 1
+echo "== z/z rounding down: 1 - 1 is -0, step by step"
+$cdiv --explain --rounding down 1 1 1 1
+echo
+echo "== against the exact quotient"
+$cdiv --exact 1 2 3 4

@@ -145,17 +145,17 @@ expect_lines() {
   fi
 }
 check_line="check   the same bits and flags as a direct call of __divdc3"
-want="branch  |d| > |c|: divide by d, r = c / d
+want="branch  divide by d, r = c / d: |d| > |c|
 r      c / d                      0.75                       3ffe c000000000000000 none
 den    c * r + d                  6.25                       4001 c800000000000000 none
 store  x                          0.44                       3fdc28f5c28f5c29      inexact
 $check_line"
 expect_lines "explain a plain quotient" --explain 1 2 3 4
-want="branch  |c| = |d|: the tie divides by c: divide by c, r = d / c
+want="branch  divide by c, r = d / c: |c| = |d|, and a tie divides by c
 store  x                          0                          0000000000000000      none
 $check_line"
 expect_lines "explain the tie" --explain 0 0 1 -1
-want="branch  c is NaN: the bit patterns put c above; either branch gives each part the same NaN: divide by c, r = d / c
+want="branch  divide by c, r = d / c: c is NaN, and its bit pattern lies above d's; either branch gives each part the same NaN
 recovery  no case holds: x and y stay NaN
 $check_line"
 expect_lines "explain a NaN divisor" -e 1 1 nan 0

@@ -241,15 +241,13 @@ bool is_nan_bits(uint64_t v) { return (v & 0x7fffffffffffffff) > 0x7ff0000000000
 std::string branch_reason(const uint64_t op[4], bool by_d)
 {
     const uint64_t c = op[2] & 0x7fffffffffffffff, d = op[3] & 0x7fffffffffffffff;
-    if (is_nan_bits(op[2]) || is_nan_bits(op[3])) {
-        const std::string which = is_nan_bits(op[2]) && is_nan_bits(op[3]) ? "c and d are NaN"
-                                  : is_nan_bits(op[2])                     ? "c is NaN"
-                                                                           : "d is NaN";
-        return which + std::string(": the bit patterns put ") + (by_d ? "d" : "c") +
-               " above; either branch gives each part the same NaN";
-    }
+    const char *same = "; either branch gives each part the same NaN";
+    if (is_nan_bits(op[2]) && is_nan_bits(op[3]))
+        return std::string("c and d are NaN, the larger pattern decides") + same;
+    if (is_nan_bits(op[2]) || is_nan_bits(op[3]))
+        return std::string(by_d ? "d is NaN, and its bit pattern lies above c's" : "c is NaN, and its bit pattern lies above d's") + same;
     if (c == d)
-        return "|c| = |d|: the tie divides by c";
+        return "|c| = |d|, and a tie divides by c";
     return by_d ? "|d| > |c|" : "|c| > |d|";
 }
 
@@ -277,11 +275,10 @@ int explain(const uint64_t op[4], harness::Mode mode)
             by_d = s.text == "c / d";
             break;
         }
-    std::printf("branch  %s: divide by %s, r = %s\n", branch_reason(op, by_d).c_str(), by_d ? "d" : "c",
-                by_d ? "c / d" : "d / c");
+    std::printf("branch  divide by %s, r = %s: %s\n", by_d ? "d" : "c", by_d ? "c / d" : "d / c",
+                branch_reason(op, by_d).c_str());
     std::printf("\n%-6s %-26s %-26s %-21s %s\n", "", "operation", "extended value", "80-bit pattern", "flags");
     bool recovering = false, announced = false;
-    int nan_tests = 0;
     for (const trace::Step &s : t.steps) {
         switch (s.kind) {
         case trace::Step::load:
@@ -299,7 +296,6 @@ int explain(const uint64_t op[4], harness::Mode mode)
         }
         case trace::Step::test:
             if (s.text == "x is NaN" || s.text == "y is NaN") {
-                nan_tests++;
                 std::printf("test   %-26s %s\n", s.text.c_str(), s.truth ? "yes" : "no");
                 if (s.text == "x is NaN" && !s.truth)
                     std::printf("        x is a number: no recovery\n");
@@ -321,7 +317,6 @@ int explain(const uint64_t op[4], harness::Mode mode)
             break;
         }
     }
-    (void)nan_tests;
     std::printf("\nresult  %s, flags %s\n", complex_text(t.x, t.y).c_str(), flag_text(t.flags).c_str());
     if (t.x == direct.x && t.y == direct.y && t.flags == direct.flags) {
         std::printf("check   the same bits and flags as a direct call of __divdc3\n");
