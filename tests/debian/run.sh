@@ -39,7 +39,7 @@ done
 [ -z "$(field "$dev" Depends)" ] || fail "the dev package depends on $(field "$dev" Depends): it needs nothing at run time"
 [ "$(field "$tool" Package)" = cdiv ] || fail "tool package name"
 [ "$(field "$tool" Section)" = math ] || fail "tool package section"
-for lib in libc6 libstdc++6 libgcc-s1; do
+for lib in libc6 libstdc++6 libgcc-s1 libmpfr6; do
   field "$tool" Depends | tr ',' '\n' | grep -q "^ *$lib " || fail "cdiv does not depend on $lib: $(field "$tool" Depends)"
 done
 for f in usr/include/divdc3.h usr/include/divdc3_version.h usr/lib/i386-linux-gnu/divdc3.o \
