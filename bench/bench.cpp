@@ -276,8 +276,7 @@ public:
                     if (it == results_.end())
                         continue;
                     std::map<std::string, std::vector<double>> &m = it->second;
-                    const std::string routine = kFunctions[kRoutine].name, base = kFunctions[kFloor].name;
-                    const std::vector<double> &ratios = m[routine + "/floor"];
+                    const std::vector<double> &ratios = m[std::string(kFunctions[kRoutine].name) + "/floor"];
                     const double ratio = median(ratios);
                     char range[32];
                     std::snprintf(range, sizeof range, "%.3f-%.3f", *std::min_element(ratios.begin(), ratios.end()),
@@ -293,7 +292,7 @@ public:
                     if (!k.recovery)
                         goal(ratio, 5.0, "");
                     std::printf("%-10s %-19s %-18s %9.2f %8.2f %7.3f %13s  %s\n", measure, c.name, k.name,
-                                median(m[routine + "_ns"]), median(m[base + "_ns"]), ratio, range, verdict.c_str());
+                                median(m["portable_ns"]), median(m["x87_ns"]), ratio, range, verdict.c_str());
 #else
                     // Against the branch floor in every class; the predictable
                     // ones against the plain floor too, gcc's callers closer.

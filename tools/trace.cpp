@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "quotient.h"
 #if DIVDC3_SOFT
@@ -64,43 +65,19 @@ private:
 #endif
 };
 
+// One operation of the inner arithmetic. On the x87, volatile operands and
+// result keep it between the reads of the flags around it, where the
+// compiler may not move it.
+template <class Op> Inner apply(const Inner &x, const Inner &y)
+{
 #if DIVDC3_SOFT
-
-Inner add(const Inner &x, const Inner &y) { return x + y; }
-Inner subtract(const Inner &x, const Inner &y) { return x - y; }
-Inner multiply(const Inner &x, const Inner &y) { return x * y; }
-Inner divide_inner(const Inner &x, const Inner &y) { return x / y; }
-
+    return Op{}(x, y);
 #else
-
-// Volatile operands and results keep each operation between the reads of
-// the flags around it, where the compiler may not move it.
-Inner add(const Inner &x, const Inner &y)
-{
     const volatile long double vx = x, vy = y;
-    const volatile long double r = vx + vy;
+    const volatile long double r = Op{}(static_cast<long double>(vx), static_cast<long double>(vy));
     return r;
-}
-Inner subtract(const Inner &x, const Inner &y)
-{
-    const volatile long double vx = x, vy = y;
-    const volatile long double r = vx - vy;
-    return r;
-}
-Inner multiply(const Inner &x, const Inner &y)
-{
-    const volatile long double vx = x, vy = y;
-    const volatile long double r = vx * vy;
-    return r;
-}
-Inner divide_inner(const Inner &x, const Inner &y)
-{
-    const volatile long double vx = x, vy = y;
-    const volatile long double r = vx / vy;
-    return r;
-}
-
 #endif
+}
 
 // A double as written in an expression: the shortest decimal.
 std::string number(double v)
@@ -225,10 +202,10 @@ double Recorder::store(const Value &v)
 
 Value::operator double() const { return rec->store(*this); }
 
-Value operator+(const Value &x, const Value &y) { return binary(x, "+", y, 1, add); }
-Value operator-(const Value &x, const Value &y) { return binary(x, "-", y, 1, subtract); }
-Value operator*(const Value &x, const Value &y) { return binary(x, "*", y, 2, multiply); }
-Value operator/(const Value &x, const Value &y) { return binary(x, "/", y, 2, divide_inner); }
+Value operator+(const Value &x, const Value &y) { return binary(x, "+", y, 1, apply<std::plus<>>); }
+Value operator-(const Value &x, const Value &y) { return binary(x, "-", y, 1, apply<std::minus<>>); }
+Value operator*(const Value &x, const Value &y) { return binary(x, "*", y, 2, apply<std::multiplies<>>); }
+Value operator/(const Value &x, const Value &y) { return binary(x, "/", y, 2, apply<std::divides<>>); }
 
 // The comparisons are quiet, as the routine's are.
 bool operator==(const Value &x, const Value &y) { return x.rec->test(x.text + " == " + y.text, x.v == y.v); }
