@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Error of the routine's quotient against the exact one (MPFR), in units in
 // the last place of each part, beside the naive formula and Smith's method
 // evaluated in plain double precision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The routine per call beside its floors, on operand classes that exercise
 // its branch, its range and its recovery path, for both kinds of caller.
 // Every result is printed at the end as a ratio to the floor kernels.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Fails the benchmark's build unless each caller passes the operands as its
 # name says. The gcc loops push each double they load from memory as two
 # 4-byte halves (the latency loop's dividend comes from the x87 and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The floors the routine is measured against, built with the routine's own
 // options and called the same way: same signature, same calling convention.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Loops that call a quotient function as a compiler-generated caller does.
 // loops.cpp is built twice: by g++, which passes each double from memory as
 // two 4-byte pushes, and by clang++, which stores whole 8-byte values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What users write when they divide in plain double precision: built for
 // SSE2 so that every operation rounds to double, range included.
 #include "plain_double.h"

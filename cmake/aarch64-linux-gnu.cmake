@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # 64-bit Arm, which has no x87: built by Debian's cross compilers against
 # Debian's arm64 libraries installed through multiarch; ctest runs every
 # test program under qemu's user-mode emulation.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # 32-bit x86 with the x87: built by the host's multilib compilers, against
 # Debian's i386 libraries installed through multiarch.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Debian packages and the source tarball, made by CPack from a build
 # configured with the deb preset (scripts/package.sh does all of it):
 #   libdivdc3-dev  header, object, archive, pkg-config file, CMake package

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSL-1.0 */
 /* Complex double division: (a + ib) / (c + id), real part first.
  *
  * Compilers call __divdc3 themselves for `/` on double _Complex (and for

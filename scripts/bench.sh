@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds and runs the benchmarks and the accuracy report; not part of the
 # test run. First the i686 routine beside its floors (as ratios), then the
 # portable routine beside the x87 one on x86_64, then the accuracy report,

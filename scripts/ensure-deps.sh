@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Sourced by the entry scripts: installs what is missing when run as root,
 # otherwise stops with the command that installs it.
 here=$(cd "$(dirname "$0")" && pwd)

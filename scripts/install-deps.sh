@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Installs what the build, the tests and the benchmark need on Debian 12:
 # compilers able to target i686 and aarch64, qemu to run aarch64 programs,
 # Debian's own i386 and arm64 builds of the test libraries through

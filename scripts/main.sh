@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds the routine's i686 object, archive and the cdiv tool, shows what the
 # object holds, and runs cdiv on a few telling quotients, one of them step
 # by step and one against the exact quotient.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds the i386 Debian packages (libdivdc3-dev, cdiv) and the source
 # tarball into build/deb/packages/, or into the build directory given.
 # usage: sh scripts/package.sh [BUILD_DIR]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds every preset and runs its tests: the i686 target, the x86_64 build
 # of the same routine, the portable build (the software extended type) on
 # x86_64, held against the x87 one, and the portable build cross-built for

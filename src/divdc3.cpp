@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The entry point: __divdc3 computes the quotient (quotient.h) in the x87's
 // extended format, or, where the processor has none, in the same format in
 // software (extended.h), which gives the same bits and flags everywhere.

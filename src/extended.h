@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The x87 extended format in software, for processors without it: a 64-bit
 // significand with an explicit integer bit, the extended exponent range and
 // a sign, with the x87's own rules for rounding, NaNs and the five status

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Complex division (a + ib) / (c + id) by Smith's method, with the infinite
 // and zero quotients of IEC 60559 complex arithmetic put back where the
 // formulas give NaN in both parts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The x87's own extended format: long double, its arithmetic the
 // hardware's, under the caller's rounding mode and precision control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exact quotient of doubles (MPFR), and the error of a computed part in
 // ulps against it: the one convention of the accuracy report and of
 // cdiv --exact.

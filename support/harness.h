@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Calls the routine with operands given as exact bit patterns, under a chosen
 // rounding mode and x87 precision control, and reports the result's bits and
 // the status flags that the call raised.

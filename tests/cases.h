@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The table of quotients: operands, the mode they run under, and the exact
 // bits and flags of both parts. Expected values were worked out from the
 // arithmetic the routine is meant to perform (each step rounded in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // cdiv --batch, driven as a script would, gives per line exactly what a
 // direct call gives: the same result patterns and the same flags.
 #include <cinttypes>

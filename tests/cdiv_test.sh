@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # The cdiv tool as a person and a script use it: its report of telling
 # quotients, and its one-line complaint and exit status 2 for bad input.
 # usage: cdiv_test.sh CDIV WORK_DIR x87|soft VERSION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Many threads calling at once, each under its own rounding mode and
 // precision control (the floating-point environment is per thread), get
 // exactly what one thread gets alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The routine runs under the caller's floating-point environment and leaves
 // it as it found it: control word, raised flags and x87 stack depth.
 #include <cfenv>

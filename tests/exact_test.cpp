@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exact quotient that cdiv --exact prints, rounded once to double by
 // hand-worked cases, and the error columns of cdiv --batch --exact against
 // the accuracy report's own convention (support/exact.h).

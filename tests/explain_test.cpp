@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // cdiv --explain's trace, held against the exact model step by step: for a
 // handful of telling quotients, the branch it took, the value and the flags
 // of each named step (r, den, x, y) and the recovery case, then its result

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # cdiv(1) as a reader gets it: it renders without a single warning, and
 # every example in it is a real run: each "$ command" under EXAMPLES, run
 # with this cdiv, prints exactly the lines the page shows beneath it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exact model checked on its own: against the table of quotients, and
 // on the x87 behaviours it imitates, each worked out by hand.
 #include <cfenv>

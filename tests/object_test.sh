@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Checks the delivered object as a linker and a loader see it.
 # usage: object_test.sh OBJECT ARCHIVE INCLUDE_DIR WORK_DIR x87|soft CC CXX [-m32|-m64]
 # (no -m flag for a cross compiler, which knows its target)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Checks the routine against the table of quotients.
 #include <cinttypes>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // cdiv: what __divdc3 makes of a quotient, or of a stream of them; with
 // --explain, step by step where the result and its flags came from; with
 // --exact, how far it lies from the exact quotient.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The recording arithmetic (trace.h). Built with the routine's own exact
 // options: on the x87 every step is a real x87 operation under the caller's
 // rounding mode and precision control, its flags read around it alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // An arithmetic that records what it does: the routine's own algorithm text
 // (quotient.h), evaluated over it, leaves the list of its operations with
 // each one's exact extended result and the flags that it alone raised. The

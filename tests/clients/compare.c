@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSL-1.0 */
 /* Each compiler-lowered division returns the bits and raises the flags of a
  * direct call of the routine, under every rounding mode. */
 #include <fenv.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSL-1.0 */
 /* Complex division as C programs write it: the compiler itself lowers `/`
  * on double _Complex to a call of __divdc3. Built once by gcc and once by
  * clang, each under its own name. */

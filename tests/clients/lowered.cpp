@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Complex division as C++ programs write it: std::complex<double>'s
 // operator/ ends in a call of __divdc3.
 #include <complex>

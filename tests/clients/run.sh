@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds real clients against the routine's object: C compiled by gcc and by
 # clang, and C++ dividing std::complex<double>, where the compilers
 # themselves emit the calls. Proves that each call site was lowered to

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # The Debian packages and the source tarball as a user gets them: built by
 # scripts/package.sh, their fields and contents as Debian's policy expects,
 # lintian without an error or a warning, unpacked with dpkg -x into a fresh

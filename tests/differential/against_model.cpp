@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // verify's reference: the exact model, under every rounding mode and every
 // precision control that this build's routine honours.
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // verify's reference for cdiv --explain: the trace of a division, which runs
 // the routine's own algorithm over the recording arithmetic, must end in
 // the routine's bits and flags, under every mode the build honours.

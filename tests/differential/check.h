@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What verify checks each operand set against, and under which modes: one
 // implementation per reference, linked into its own verify program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Operand sets for the differential check, each a pure function of its
 // index and the seed, so that any case can be reproduced alone and any
 // split of the indices among workers checks the same cases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Differential check of the routine against a reference (check.h: the exact
 // model, or the x87 routine for the portable one): every operand set under
 // every rounding mode and precision control that the check covers, both

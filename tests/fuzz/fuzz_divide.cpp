@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // libFuzzer target: the routine against the exact model on arbitrary
 // operand bits and modes. Coverage comes from the model, whose branches
 // follow the special cases of the arithmetic; the routine is the delivered

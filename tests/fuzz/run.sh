@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds the fuzz target with clang's libFuzzer against the delivered object
 # and runs it for a while.
 # usage: run.sh OBJECT SOURCE_DIR WORK_DIR SECONDS -m32|-m64 x87|soft INCLUDE_DIR [libFuzzer options...]

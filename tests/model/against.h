@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The routine against the model on one operand set and mode: the shared
 // step of the differential check and the fuzz target.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // An exact model of the quotient: the same sequence of IEEE operations,
 // each computed exactly (MPFR) and rounded explicitly to the precision
 // control's width with the extended exponent range, under the rounding mode;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Builds and runs the consumers against an installed tree, both ways:
 # find_package(divdc3) (C, the archive, C++) and pkg-config (C, C++). Every
 # consumer must take __divdc3 from the installed object or archive, and see

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
 # Installs the build into a fresh prefix and builds the consumers against
 # it (consumers.sh); the installed cdiv runs and knows its version.
 # usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION -m32|-m64

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // verify's reference for the portable routine: the x87 routine, linked into
 // the same program. Under each rounding mode:
 // - the portable object gives the x87's 64-bit results and flags under every

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSL-1.0 */
 /* Divides with `/` (which the compiler lowers to __divdc3) and with a direct
  * call, and checks both against the known bits of (1 + 2i) / (3 + 4i). */
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // std::complex division and the header's helper give the same known bits.
 #include <complex>
 #include <cstdio>
