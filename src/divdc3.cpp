@@ -57,7 +57,17 @@ __complex__ double quotient(double a, double b, double c, double d)
 // and stay where the caller wrote them.
 DIVDC3_ENTRY quotient(Operands o) __asm__("__divdc3");
 
-__complex__ double quotient(Operands o)
+namespace {
+
+// The division again, with the recovery; it runs only where x is NaN. It
+// is __divdc3's own convention, so that the common path enters it by a
+// jump with the caller's operands and result pointer still in place, and
+// keeps no frame of its own for a call. The second division does the same
+// operations on the same operands under the same modes: the same values,
+// and no flag that the first had not raised already.
+__attribute__((noipa, cold, used)) __complex__ double recovering(Operands o) __asm__("divdc3_recovering");
+
+__complex__ double recovering(Operands o)
 {
     divdc3::X87 f;
     __complex__ double q;
@@ -65,9 +75,42 @@ __complex__ double quotient(Operands o)
     return q;
 }
 
+} // namespace
+
+__complex__ double quotient(Operands o)
+{
+    divdc3::X87 f;
+    __complex__ double q;
+    if (__builtin_expect(divdc3::quotient(f, o, q, divdc3::Deferring{}), 1))
+        return q;
+    // gcc makes no sibling call to a function that returns a struct in
+    // memory, so the jump is written out. The stack pointer is put back
+    // where the call left it, found from the operands' address; the
+    // clobbers leave the x87 stack empty for the callee.
+    __asm__ volatile("lea -8(%0), %%esp\n\tjmp divdc3_recovering"
+                     :
+                     : "r"(&o), "m"(q)
+                     : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    __builtin_unreachable();
+}
+
 #else
 
-// Elsewhere they arrive in registers and are gathered into one.
+// Elsewhere they arrive in registers and are gathered into one; a NaN x is
+// deferred as on i386.
+namespace {
+
+__attribute__((noipa, cold)) __complex__ double recovering(double a, double b, double c, double d)
+{
+    const Operands o{a, b, c, d};
+    divdc3::X87 f;
+    __complex__ double q;
+    divdc3::quotient(f, o, q);
+    return q;
+}
+
+} // namespace
+
 DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
 
 __complex__ double quotient(double a, double b, double c, double d)
@@ -75,7 +118,8 @@ __complex__ double quotient(double a, double b, double c, double d)
     const Operands o{a, b, c, d};
     divdc3::X87 f;
     __complex__ double q;
-    divdc3::quotient(f, o, q);
+    if (!divdc3::quotient(f, o, q, divdc3::Deferring{}))
+        return recovering(a, b, c, d);
     return q;
 }
 

@@ -106,17 +106,46 @@ __attribute__((noipa, cold)) __complex__ double recover(const Operands &o, Real 
     return q;
 }
 
-// The NaN test, then one rounding to double per part, at the store.
-template <class Real>
-__attribute__((always_inline)) inline void finish(const Operands &o, Real x, Real y, __complex__ double &q)
-{
-    if (is_nan(x) && is_nan(y)) {
-        q = recover(o, x, y);
-        return;
+// What a branch does with its two parts: the NaN test, then one rounding
+// to double per part, at the store. It tells whether q holds the quotient.
+//
+// Recovering: both parts NaN go to the recovery stage, in place.
+struct Recovering {
+    template <class Real>
+    __attribute__((always_inline)) bool operator()(const Operands &o, Real x, Real y, __complex__ double &q) const
+    {
+        if (is_nan(x) && is_nan(y)) {
+            q = recover(o, x, y);
+            return true;
+        }
+        __real__ q = static_cast<double>(x);
+        __imag__ q = static_cast<double>(y);
+        return true;
     }
-    __real__ q = static_cast<double>(x);
-    __imag__ q = static_cast<double>(y);
-}
+};
+
+// Deferring: a NaN x leaves q alone, for the caller to divide again with
+// Recovering. Only one comparison and no call stand between the
+// arithmetic and the stores, so the common path keeps no frame for a call
+// and takes no jump after its last branch.
+struct Deferring {
+    template <class Real>
+    __attribute__((always_inline)) bool operator()(const Operands &, Real x, Real y, __complex__ double &q) const
+    {
+        if (is_nan(x))
+            return false;
+        __real__ q = static_cast<double>(x);
+        __imag__ q = static_cast<double>(y);
+#if defined(__i386__)
+        // Keeps the stores in this branch: sunk into one shared by both,
+        // they took each part through a double in a register, one more
+        // store and load, and a jump to the shared tail. (On x86_64 the
+        // parts return in registers, and q need not be in memory.)
+        __asm__("" : : "m"(q));
+#endif
+        return true;
+    }
+};
 
 // The quotient in the arithmetic f, whose load turns a double into Real.
 // It is stored straight into q: returned by value through an inlined call,
@@ -125,9 +154,9 @@ __attribute__((always_inline)) inline void finish(const Operands &o, Real x, Rea
 //
 // Each branch finishes on its own, NaN test and stores included: after a
 // mispredicted branch the machine restarts on a straight path, with no
-// jump to a shared tail.
-template <class Arithmetic>
-inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
+// jump to a shared tail. Whether q holds the quotient is finish's answer.
+template <class Arithmetic, class Finish = Recovering>
+inline bool quotient(Arithmetic &f, const Operands &o, __complex__ double &q, Finish finish = {})
 {
     // |d| > |c|, decided by the integer unit on the bit patterns: with the
     // sign cleared, their order is the order of the magnitudes. It raises no
@@ -149,7 +178,7 @@ inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
         note(x, "x");
         const Real y = (b * r - a) / den;
         note(y, "y");
-        finish(o, x, y, q);
+        return finish(o, x, y, q);
     } else {
         const Real r = d / c;
         note(r, "r");
@@ -159,7 +188,7 @@ inline void quotient(Arithmetic &f, const Operands &o, __complex__ double &q)
         note(x, "x");
         const Real y = (b - a * r) / den;
         note(y, "y");
-        finish(o, x, y, q);
+        return finish(o, x, y, q);
     }
 }
 

@@ -13,9 +13,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 target=$($cc -dumpmachine)
 [ "$bits" = -m32 ] && target=i686-linux-gnu   # -dumpmachine names the default target only
 case $target in
-  i?86-*) class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp' absolute='R_386_32 ' ;;
+  i?86-*) class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp' absolute='R_386_32 ' stack=esp ;;
   x86_64-*) class=ELF64 machine='.*X86-64' saved='%rbx|%rbp|%r1[2-5]|%e?b[px]|%ebx'
-    absolute='R_X86_64_(32S?|64) ' ;;
+    absolute='R_X86_64_(32S?|64) ' stack=rsp ;;
   aarch64-*) class=ELF64 machine='AArch64' absolute='R_AARCH64_(ABS|MOVW_UABS)' ;;
   *) echo "FAIL: no checks for $target" >&2; exit 1 ;;
 esac
@@ -55,6 +55,49 @@ grep -E "push|$saved" common.txt && fail "__divdc3 saves or uses a callee-saved 
 grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "__divdc3 needs the GOT or calls copysign itself"
 calls=$(grep -c -E '\scall' common.txt || true)
 [ "$calls" -le 1 ] || fail "__divdc3 makes $calls calls"
+
+# The common path: every instruction that a call whose x is a number runs,
+# found by following the code from the entry, the NaN test's jump (jp)
+# never taken. It makes no call and writes no frame (the stack pointer
+# stays as the caller left it, nothing is stored below it), so that the
+# recovery costs the common path nothing; and after its NaN test it takes
+# no jump before returning, so that a mispredicted branch restarts on a
+# straight run of code.
+rm -f common_path.txt faults.txt
+awk -v stack="$stack" '
+  { rest = $0; sub(/^[^\t]*\t[^ ]+ */, "", rest)
+    sub(/:/, "", $1); n++; at[$1] = n; addr[n] = $1; op[n] = $2; arg[n] = rest }
+  END {
+    todo[1] = 1 " " 0; t = 1
+    while (t > 0) {
+      split(todo[t], w, " "); t--; i = w[1]; after = w[2]
+      for (;;) {
+        if ((i " " after) in seen) break
+        seen[i " " after] = 1
+        print addr[i], op[i], arg[i], (after ? "after-nan-test" : "") > "common_path.txt"
+        if (op[i] ~ /^ret/) break
+        if (op[i] ~ /^j/) {
+          split(arg[i], d, " "); target = d[1]
+          if (op[i] ~ /^(jp|jnp|jpe|jpo)$/) { after = 1; i++; continue }
+          if (after) print "a jump after the NaN test: " addr[i] " " op[i] " " arg[i] > "faults.txt"
+          if (!(target in at)) { print "a jump out of __divdc3: " addr[i] " " op[i] " " arg[i] > "faults.txt"; break }
+          todo[++t] = at[target] " " after
+          if (op[i] == "jmp") break
+        }
+        i++
+        if (i > n) { print "the common path runs off the end" > "faults.txt"; break }
+      }
+    }
+  }' common.txt
+: >> faults.txt
+[ -s common_path.txt ] || fail "no common path found in __divdc3"
+grep -q after-nan-test common_path.txt || fail "the common path has no NaN test"
+[ -s faults.txt ] && fail "$(cat faults.txt)"
+grep -E '\s(call|push|pop|enter|leave)' common_path.txt && fail "the common path calls, pushes or pops"
+# (On x86_64 the operands arrive in registers and reach the x87 through
+# the red zone below the stack pointer: there the frame is not checked.)
+[ "$stack" = esp ] && grep -E "^[0-9a-f]+ [a-z]+ .*,%$stack( |\$)|^[0-9a-f]+ mov[a-z]* [^ ]*,[^ ]*\(%$stack\)|^[0-9a-f]+ (fst|fist|fbstp|fnst)[a-z]* [^ ]*\(%$stack\)" \
+  common_path.txt && fail "the common path writes a frame"
 fi
 
 # The archive holds exactly this object.
