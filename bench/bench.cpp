@@ -25,8 +25,16 @@ extern "C" {
 // The delivered portable object, its symbol renamed to stand beside the x87 one.
 __complex__ double divdc3_portable(double, double, double, double);
 #else
-__complex__ double bench_floor(double, double, double, double);
-__complex__ double bench_branch_floor(double, double, double, double);
+// The routine and its floors, each copied to every 16-byte offset of a
+// 64-byte fetch block (place.sh).
+#define PLACED(name)                                                                                 \
+    __complex__ double name##_at_0(double, double, double, double);                                 \
+    __complex__ double name##_at_16(double, double, double, double);                                \
+    __complex__ double name##_at_32(double, double, double, double);                                \
+    __complex__ double name##_at_48(double, double, double, double);
+PLACED(bench_divdc3)
+PLACED(bench_floor)
+PLACED(bench_branch_floor)
 __complex__ double bench_call_only(double, double, double, double);
 __complex__ double bench_three_divisions(double, double, double, double);
 #endif
@@ -146,14 +154,20 @@ const Function kFunctions[] = {
 #else
 // (The bench_branch_floor kernel takes the operands as one struct on
 // i386; its stack layout is that of four doubles.)
+#define AT_EACH_OFFSET(name, f) {name "@0", f##_at_0}, {name "@16", f##_at_16}, {name "@32", f##_at_32}, {name "@48", f##_at_48}
 const Function kFunctions[] = {
-    {"divdc3", __divdc3},
-    {"floor", bench_floor},
-    {"branch_floor", bench_branch_floor},
+    AT_EACH_OFFSET("divdc3", bench_divdc3),
+    AT_EACH_OFFSET("floor", bench_floor),
+    AT_EACH_OFFSET("branch_floor", bench_branch_floor),
     {"call_only", bench_call_only},
     {"three_divisions", bench_three_divisions},
     {"naive_inline", nullptr},
 };
+constexpr size_t kOffsets = 4, kBranchFloor = 2 * kOffsets;  // kFunctions[kRoutine + i] sits at 16 i, and so on
+
+// Where the linker put the delivered routine in its fetch block: the
+// offset whose copies the table's main figures come from.
+size_t delivered_offset() { return reinterpret_cast<uintptr_t>(&__divdc3) % 64 / 16; }
 #endif
 
 struct Caller {
@@ -170,7 +184,11 @@ const Caller kCallers[] = {
 };
 
 constexpr size_t kFunctionCount = sizeof kFunctions / sizeof *kFunctions;
+#if BENCH_PORTABLE
 constexpr size_t kRoutine = 0, kFloor = 1;  // positions in kFunctions: what is timed, and the ratios' base
+#else
+constexpr size_t kRoutine = 0, kFloor = 4;
+#endif
 
 double median(std::vector<double> v)
 {
@@ -210,6 +228,11 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
     std::vector<__complex__ double> out(kSets);
     __complex__ double chain;
     std::vector<double> ns[kFunctionCount], ratio[kFunctionCount], routine_to[kFunctionCount];
+#if !BENCH_PORTABLE
+    // At each offset, the routine to the floors placed the same way, and
+    // the branch floor to the floor.
+    std::vector<double> to_floor[kOffsets], to_branch_floor[kOffsets], branch_to_floor[kOffsets];
+#endif
     size_t turn = 0;
     for (auto _ : state) {
         double t[kFunctionCount];
@@ -228,6 +251,13 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
             ratio[f].push_back(t[f] / t[kFloor]);
             routine_to[f].push_back(t[kRoutine] / t[f]);
         }
+#if !BENCH_PORTABLE
+        for (size_t i = 0; i < kOffsets; i++) {
+            to_floor[i].push_back(t[kRoutine + i] / t[kFloor + i]);
+            to_branch_floor[i].push_back(t[kRoutine + i] / t[kBranchFloor + i]);
+            branch_to_floor[i].push_back(t[kBranchFloor + i] / t[kFloor + i]);
+        }
+#endif
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSets));
     for (size_t f = 0; f < kFunctionCount; f++) {
@@ -236,6 +266,14 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
         state.counters[std::string(kFunctions[f].name) + "/floor"] = median(ratio[f]);
         state.counters[std::string("routine:") + kFunctions[f].name] = median(routine_to[f]);
     }
+#if !BENCH_PORTABLE
+    for (size_t i = 0; i < kOffsets; i++) {
+        const std::string at = "@" + std::to_string(16 * i);
+        state.counters["routine/floor" + at] = median(to_floor[i]);
+        state.counters["routine/branch_floor" + at] = median(to_branch_floor[i]);
+        state.counters["branch_floor/floor" + at] = median(branch_to_floor[i]);
+    }
+#endif
 }
 
 // Prints every run, then one table: each function's time per call and its
@@ -263,12 +301,17 @@ public:
         std::printf("%-10s %-19s %-18s %9s %8s %7s %13s  %s\n", "measure", "caller", "class", "portable", "x87",
                     "ratio", "ratio range", "goal");
 #else
+        const size_t p = delivered_offset();
         std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations) and to\n"
                     "the branch floor (the same with the routine's branch choice): medians over the repetitions,\n"
-                    "each repetition the median of paired timings\n");
-        std::printf("%-10s %-19s %-18s %8s %8s %8s %7s %13s %8s %9s %9s %9s  %s\n", "measure", "caller", "class",
-                    "divdc3", "floor", "b.floor", "ratio", "ratio range", "/b.floor", "call/flr", "3div/flr",
-                    "naive/flr", "goals");
+                    "each repetition the median of paired timings. The routine and both floors are timed at\n"
+                    "every 16-byte offset of a 64-byte fetch block, each ratio between copies at the same\n"
+                    "offset; the figures are those at the delivered routine's offset, %zu, with the range over\n"
+                    "the four offsets beside them. The goals hold at every offset.\n",
+                    16 * p);
+        std::printf("%-10s %-19s %-18s %7s %7s %7s %6s %11s %6s %11s %6s %8s %8s %9s  %s\n", "measure", "caller",
+                    "class", "divdc3", "floor", "b.floor", "/floor", "range", "/b.flr", "range", "bf/flr",
+                    "call/flr", "3div/flr", "naive/flr", "goals");
 #endif
         for (const char *measure : {"throughput", "latency"})
             for (const Caller &c : kCallers)
@@ -296,18 +339,61 @@ public:
                                 median(m["portable_ns"]), median(m["x87_ns"]), ratio, range, verdict.c_str());
 #else
                     // Against the branch floor in every class; the predictable
-                    // ones against the plain floor too, gcc's callers closer.
-                    const double to_branch_floor = median(m["routine:branch_floor"]);
+                    // ones against the plain floor too, gcc's callers closer,
+                    // wherever the branch floor itself is that close: where it
+                    // is not, the floor measures the branch's cost, not the
+                    // routine's, and the branch floor's goal is the one that
+                    // can tell.
+                    const auto at = [&m](const char *counter, size_t i) {
+                        return median(m[std::string(counter) + "@" + std::to_string(16 * i)]);
+                    };
+                    const auto spread = [&at](const char *counter) {
+                        double lo = at(counter, 0), hi = lo;
+                        for (size_t i = 1; i < kOffsets; i++) {
+                            lo = std::min(lo, at(counter, i));
+                            hi = std::max(hi, at(counter, i));
+                        }
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%.3f-%.3f", lo, hi);
+                        return std::string(text);
+                    };
+                    const auto missed_at = [&at](const char *counter, double limit, const char *unless) {
+                        std::string where;
+                        for (size_t i = 0; i < kOffsets; i++)
+                            if (at(counter, i) > limit && !(unless && at(unless, i) > limit))
+                                where += (where.empty() ? "@" : ",") + std::to_string(16 * i);
+                        return where;
+                    };
+                    std::string goals;
+                    const auto judge = [&goals](double limit, const char *what, const std::string &missed,
+                                                const std::string &note) {
+                        char v[96];
+                        std::snprintf(v, sizeof v, "%s%.2f%s %s%s%s", goals.empty() ? "" : ", ", limit, what,
+                                      missed.empty() ? "met" : "MISSED", missed.c_str(), note.c_str());
+                        goals += v;
+                    };
                     if (!k.recovery) {
-                        goal(to_branch_floor, 1.05, "/bf");
-                        if (!k.random_branch)
-                            goal(ratio, std::string(c.name).rfind("gcc", 0) == 0 ? 1.05 : 1.10, "/f");
+                        judge(1.05, "/bf", missed_at("routine/branch_floor", 1.05, nullptr), "");
+                        if (!k.random_branch) {
+                            const double limit = std::string(c.name).rfind("gcc", 0) == 0 ? 1.05 : 1.10;
+                            double worst = 0;
+                            for (size_t i = 0; i < kOffsets; i++)
+                                worst = std::max(worst, at("branch_floor/floor", i));
+                            char note[48] = "";
+                            if (worst > limit)
+                                std::snprintf(note, sizeof note, " (b.floor itself up to %.2f/f)", worst);
+                            judge(limit, "/f", missed_at("routine/floor", limit, "branch_floor/floor"), note);
+                        }
                     }
-                    std::printf("%-10s %-19s %-18s %8.2f %8.2f %8.2f %7.3f %13s %8.3f %9.3f %9.3f %9.3f  %s\n",
-                                measure, c.name, k.name, median(m["divdc3_ns"]), median(m["floor_ns"]),
-                                median(m["branch_floor_ns"]), ratio, range, to_branch_floor,
-                                median(m["call_only/floor"]), median(m["three_divisions/floor"]),
-                                median(m["naive_inline/floor"]), verdict.c_str());
+                    const std::string offset = "@" + std::to_string(16 * p);
+                    const double floor_ns = median(m["floor" + offset + "_ns"]);
+                    std::printf("%-10s %-19s %-18s %7.2f %7.2f %7.2f %6.3f %11s %6.3f %11s %6.3f %8.3f %8.3f %9.3f  %s\n",
+                                measure, c.name, k.name, median(m["divdc3" + offset + "_ns"]), floor_ns,
+                                median(m["branch_floor" + offset + "_ns"]), at("routine/floor", p),
+                                spread("routine/floor").c_str(), at("routine/branch_floor", p),
+                                spread("routine/branch_floor").c_str(), at("branch_floor/floor", p),
+                                median(m["call_only_ns"]) / floor_ns, median(m["three_divisions_ns"]) / floor_ns,
+                                median(m["naive_inline_ns"]) / floor_ns, goals.empty() ? "-" : goals.c_str());
 #endif
                 }
     }
@@ -320,6 +406,15 @@ private:
 
 int main(int argc, char **argv)
 {
+#if !BENCH_PORTABLE
+    // The copies must sit where their names say in the linked program, or
+    // the offsets' comparison means nothing.
+    for (size_t f = 0; f < 3 * kOffsets; f++)
+        if (reinterpret_cast<uintptr_t>(kFunctions[f].f) % 64 != 16 * (f % kOffsets)) {
+            std::fprintf(stderr, "%s is not where its name says\n", kFunctions[f].name);
+            return 1;
+        }
+#endif
     for (const char *measure : {"throughput", "latency"})
         for (const Caller &c : kCallers)
             for (const Class &k : kClasses) {

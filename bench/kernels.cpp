@@ -1,63 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
-// The floors the routine is measured against, built with the routine's own
+// Kernels shown beside the routine for scale, built with the routine's own
 // options and called the same way: same signature, same calling convention.
-#include <stdint.h>
-
-#include "quotient.h"
 
 #define KERNEL extern "C" __attribute__((visibility("hidden"), noinline)) __complex__ double
-
-// One branch of Smith's method and nothing else: the nine operations and
-// the two stores, with no comparison and no NaN test.
-KERNEL bench_floor(double a, double b, double c, double d)
-{
-    const long double r = static_cast<long double>(d) / c;
-    const long double den = d * r + c;
-    __complex__ double q;
-    __real__ q = (b * r + a) / den;
-    __imag__ q = (b - a * r) / den;
-    return q;
-}
-
-// The floor with the routine's branch: the same integer comparison of the
-// divisor's bit patterns choosing one branch's nine operations or the
-// other's, and the two stores; no NaN test. Against it the routine's own
-// cost shows apart from what any branch costs. Like the routine, it takes
-// the operands on i386 as the struct of four doubles that lies on the
-// stack, so that the integer loads read the caller's slots directly.
-namespace {
-using divdc3::high;
-using divdc3::low;
-using divdc3::Operands;
-
-inline __complex__ double branch_floor(const Operands &o)
-{
-    const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
-    const long double a = o.a, b = o.b, c = o.c, d = o.d;
-    long double x, y;
-    if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
-        const long double r = c / d;
-        const long double den = c * r + d;
-        x = (a * r + b) / den;
-        y = (b * r - a) / den;
-    } else {
-        const long double r = d / c;
-        const long double den = d * r + c;
-        x = (b * r + a) / den;
-        y = (b - a * r) / den;
-    }
-    __complex__ double q;
-    __real__ q = x;
-    __imag__ q = y;
-    return q;
-}
-} // namespace
-
-#if defined(__i386__)
-KERNEL bench_branch_floor(Operands o) { return branch_floor(o); }
-#else
-KERNEL bench_branch_floor(double a, double b, double c, double d) { return branch_floor({a, b, c, d}); }
-#endif
 
 // What the call alone costs: the operands read, two results stored.
 KERNEL bench_call_only(double a, double b, double, double)
