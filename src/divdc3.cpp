@@ -19,6 +19,12 @@ using divdc3::Operands;
 // change its visibility; the asm label names the symbol without the clash.
 // The declaration callers see is include/divdc3.h.
 #define DIVDC3_ENTRY extern "C" __attribute__((visibility("hidden"))) __complex__ double
+// The x87 entries start a 64-byte block: the common path then meets the
+// processor's fetch blocks at the same points in every program that links
+// it, the points the benchmark measures (bench/place.sh), wherever the
+// link puts the object. At 16 bytes, the offset a link chose moved the
+// cost of the same instructions by up to a third on one core.
+#define DIVDC3_X87_ENTRY DIVDC3_ENTRY __attribute__((aligned(64)))
 
 #if DIVDC3_SOFT
 
@@ -55,7 +61,7 @@ __complex__ double quotient(double a, double b, double c, double d)
 // On i386 four doubles passed by value lie on the stack exactly as one
 // struct of four doubles does, so the operands are taken as that struct
 // and stay where the caller wrote them.
-DIVDC3_ENTRY quotient(Operands o) __asm__("__divdc3");
+DIVDC3_X87_ENTRY quotient(Operands o) __asm__("__divdc3");
 
 namespace {
 
@@ -111,7 +117,7 @@ __attribute__((noipa, cold)) __complex__ double recovering(double a, double b, d
 
 } // namespace
 
-DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
+DIVDC3_X87_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
 
 __complex__ double quotient(double a, double b, double c, double d)
 {

@@ -56,6 +56,14 @@ grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "__divdc3 needs the GOT o
 calls=$(grep -c -E '\scall' common.txt || true)
 [ "$calls" -le 1 ] || fail "__divdc3 makes $calls calls"
 
+# The x87 entry starts a 64-byte block wherever a link puts it (the
+# benchmark's figures are for that placement).
+entry=$(readelf -sW "$object" | awk '$8 == "__divdc3" {print $2, $7}')
+section=${entry#* }
+align=$(readelf -SW "$object" | sed -n "s/^ *\[ *$section\] .* \([0-9]*\)\$/\1/p")
+[ "$align" = 64 ] && [ $((0x${entry% *} % 64)) = 0 ] ||
+  fail "__divdc3 does not start a 64-byte block (section alignment $align, value 0x${entry% *})"
+
 # The common path: every instruction that a call whose x is a number runs,
 # found by following the code from the entry, the NaN test's jump (jp)
 # never taken. It makes no call and writes no frame (the stack pointer
