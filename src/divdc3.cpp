@@ -89,15 +89,23 @@ __complex__ double quotient(Operands o)
     __complex__ double q;
     if (__builtin_expect(divdc3::quotient(f, o, q, divdc3::Deferring{}), 1))
         return q;
+#if defined(__OPTIMIZE__)
     // gcc makes no sibling call to a function that returns a struct in
     // memory, so the jump is written out. The stack pointer is put back
     // where the call left it, found from the operands' address; the
-    // clobbers leave the x87 stack empty for the callee.
+    // clobbers leave the x87 stack empty for the callee. Nothing else is
+    // put back: the jump is right only because this function saves no
+    // register and keeps no frame pointer (-fomit-frame-pointer among the
+    // routine's options; tests/object_test.sh checks the object).
     __asm__ volatile("lea -8(%0), %%esp\n\tjmp divdc3_recovering"
                      :
-                     : "r"(&o), "m"(q)
+                     : "r"(&o)
                      : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
     __builtin_unreachable();
+#else
+    // Unoptimised code keeps a frame: an ordinary call.
+    return recovering(o);
+#endif
 }
 
 #else
