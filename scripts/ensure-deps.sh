@@ -5,7 +5,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
 for tool in cmake gcc g++ clang ar readelf objdump objcopy nm pkg-config aarch64-linux-gnu-g++ qemu-aarch64 \
-    dpkg-shlibdeps lintian groff man gnuplot; do
+    dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++; do
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"

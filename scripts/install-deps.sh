@@ -4,7 +4,8 @@
 # compilers able to target i686 and aarch64, qemu to run aarch64 programs,
 # Debian's own i386 and arm64 builds of the test libraries through
 # multiarch, the tools that build and check the Debian packages and the
-# manual page, and gnuplot for the accuracy report's picture. Run as root; it changes nothing else.
+# manual page (debhelper, and the i686 cross compiler that Debian's cross
+# build for i386 calls), and gnuplot for the accuracy report's picture. Run as root; it changes nothing else.
 set -eu
 
 # The versioned multilib packages, since the unversioned gcc-multilib
@@ -15,7 +16,8 @@ packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-d
   libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386 libmpfr-dev:arm64 libgmp-dev:arm64
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386
   g++-aarch64-linux-gnu qemu-user
-  libstdc++6:i386 dpkg-dev lintian groff-base man-db gnuplot-nox"
+  libstdc++6:i386 dpkg-dev lintian groff-base man-db gnuplot-nox
+  debhelper g++-i686-linux-gnu"
 
 if [ "$(id -u)" != 0 ]; then
   echo "run as root: sudo sh $0" >&2
