@@ -12,7 +12,8 @@
 # - lintian: no error and no warning;
 # - the source package: every tracked file and no build tree; unpacked with
 #   dpkg-source -x into a fresh directory, it rebuilds the host's packages,
-#   its tests run, and they hold the same files byte for byte.
+#   its tests run, and they hold the same files byte for byte; the i686
+#   preset builds there too.
 # usage: run.sh SOURCE_DIR WORK_DIR VERSION
 set -eu
 source=$1 work=$2 version=$3
@@ -165,6 +166,11 @@ for name in libdivdc3-dev cdiv; do
   diff -r "$work/rebuilt-$name" "$work/$build_arch/$([ $name = cdiv ] && echo tool || echo dev)" > "$work/rebuilt-$name.diff" ||
     { cat "$work/rebuilt-$name.diff"; fail "the rebuilt $name differs"; }
 done
+# And the README's presets build the object and cdiv from it.
+(cd "$rebuild/divdc3-$version" && cmake --preset i686 > "$work/preset.log" 2>&1 &&
+  cmake --build --preset i686 -j "$jobs" --target divdc3_o cdiv >> "$work/preset.log" 2>&1) ||
+  { tail -n 40 "$work/preset.log"; fail "the i686 preset does not build from the source package"; }
+"$rebuild/divdc3-$version/build/i686/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "cdiv built from the source package"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failures"
