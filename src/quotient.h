@@ -29,19 +29,27 @@ struct Operands {
     double a, b, c, d;
 };
 
-// The halves of a double as the integer unit reads them, little end first.
-inline uint32_t low(const double &v)
+// The halves of a double's bit pattern, each one 32-bit word: high holds
+// the sign, the exponent and the top of the significand, low the rest of
+// the significand. Where each lies in memory follows the byte order (on
+// every target built, a double's words are ordered as its bytes). Taken
+// from the whole 64-bit pattern instead, gcc loads both words of each
+// divisor part before the branch on i386, two more registers saved on the
+// common path.
+#if !defined(__BYTE_ORDER__) || (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__ && __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__)
+#error "the byte order of the target is unknown"
+#endif
+constexpr size_t high_offset = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 0 : sizeof(uint32_t);
+constexpr size_t low_offset = sizeof(uint32_t) - high_offset;
+
+inline uint32_t word_at(const double &v, size_t offset)
 {
     uint32_t w;
-    memcpy(&w, &v, sizeof w);
+    memcpy(&w, reinterpret_cast<const char *>(&v) + offset, sizeof w);
     return w;
 }
-inline uint32_t high(const double &v)
-{
-    uint32_t w;
-    memcpy(&w, reinterpret_cast<const char *>(&v) + sizeof w, sizeof w);
-    return w;
-}
+inline uint32_t low(const double &v) { return word_at(v, low_offset); }
+inline uint32_t high(const double &v) { return word_at(v, high_offset); }
 
 // Names a value for a reader: an arithmetic that records its operations
 // (cdiv --explain) shows the name; everywhere else this is nothing.
