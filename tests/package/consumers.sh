@@ -18,8 +18,9 @@ toolchain="" bits="" cc=gcc cxx=g++ run=""
 case $target in
   -m32) bits=-m32 toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/i686-linux-gnu.cmake" ;;
   -m64) bits=-m64 ;;
+  # Run with the cross toolchain's C library, installed or not through multiarch.
   *) toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/$target.cmake"
-     cc=$target-gcc cxx=$target-g++ run=qemu-${target%%-*} ;;
+     cc=$target-gcc cxx=$target-g++ run="env QEMU_LD_PREFIX=/usr/$target qemu-${target%%-*}" ;;
 esac
 cmake -S "$consumer" -B "$work/cmake-consumer" $toolchain \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release > "$work/configure.log" ||
