@@ -172,6 +172,15 @@ done
   cmake --build --preset i686 -j "$jobs" --target divdc3_o cdiv >> "$work/preset.log" 2>&1) ||
   { tail -n 40 "$work/preset.log"; fail "the i686 preset does not build from the source package"; }
 "$rebuild/divdc3-$version/build/i686/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "cdiv built from the source package"
+# The i386 package's object has the code of the i686 preset's, whose cost
+# the benchmark measures (their .comment may name two builds of gcc).
+code() { objdump -d -r --no-show-raw-insn "$1" | grep -v 'file format'; }
+if [ -d "$work/i386/root" ]; then
+  code "$work/i386/root/usr/lib/i386-linux-gnu/divdc3.o" > "$work/i386-package.code"
+  code "$rebuild/divdc3-$version/build/i686/divdc3.o" > "$work/i686-preset.code"
+  diff "$work/i686-preset.code" "$work/i386-package.code" > "$work/i386-code.diff" ||
+    { head -n 20 "$work/i386-code.diff"; fail "the i386 package's object has other code than the i686 preset's"; }
+fi
 
 if [ $failures -ne 0 ]; then
   echo "$failures failures"
