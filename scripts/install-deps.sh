@@ -31,3 +31,22 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $packages
+
+# The s390x runtime packages that cdiv links (C, C++, MPFR, GMP), unpacked
+# with their control files: the s390x package build (debian/rules,
+# pkg.divdc3.unpacked) links the shared MPFR and GMP there, and
+# dpkg-shlibdeps reads their symbols files. Debian's security archive has
+# no s390x, so after a security update of the host's libc6 they cannot be
+# installed through multiarch.
+runtime=${DIVDC3_RUNTIME_PACKAGES:-/usr/local/lib/divdc3-deps/s390x-runtime}
+dpkg --print-foreign-architectures | grep -qx s390x || { dpkg --add-architecture s390x; apt-get update -q; }
+download=$(mktemp -d)
+chown _apt "$download" 2>/dev/null || true   # apt fetches as its own unprivileged user
+(cd "$download" && apt-get download -q libc6:s390x libstdc++6:s390x libgcc-s1:s390x libmpfr6:s390x libgmp10:s390x)
+rm -rf "$runtime"
+mkdir -p "$runtime"
+for deb in "$download"/*.deb; do
+  name=$(dpkg-deb --field "$deb" Package)
+  dpkg-deb -R "$deb" "$runtime/$name"
+done
+rm -rf "$download"

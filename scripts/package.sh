@@ -46,6 +46,8 @@ for arch in $architectures; do
     { cat "$out/work/$arch.log"; exit 1; }
   profiles=nocheck
   [ "$arch" = "$build_arch" ] || profiles="cross nocheck"
+  # Debian's security archive has no s390x: its libraries are unpacked, not installed.
+  [ "$arch" = s390x ] && profiles="$profiles pkg.divdc3.unpacked"
   (cd "$dir/divdc3-$version" &&
     DEB_BUILD_PROFILES="$profiles" DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
       dpkg-buildpackage -b -uc -us --host-arch="$arch") >> "$out/work/$arch.log" 2>&1 ||
