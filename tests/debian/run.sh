@@ -99,8 +99,15 @@ for arch in $architectures; do
   sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch" "$source" "$work/$arch/consumers" "$version" "$target" \
     > "$work/$arch/consumers.log" 2>&1 ||
     { cat "$work/$arch/consumers.log"; fail "$arch: consumers against the unpacked packages"; }
-  [ "$($run "$root/usr/bin/cdiv" --version)" = "cdiv (divdc3) $version" ] || fail "$arch: the packaged cdiv --version"
-  $run "$root/usr/bin/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "$arch: the packaged cdiv divides wrong"
+  # Where the architecture's libraries are unpacked rather than installed
+  # (debian/rules, pkg.divdc3.unpacked), cdiv finds MPFR and GMP there.
+  runtime=${DIVDC3_RUNTIME_PACKAGES:-/usr/local/lib/divdc3-deps/$arch-runtime}
+  cdiv="$run"
+  if [ -n "$run" ] && [ -d "$runtime/libmpfr6" ]; then
+    cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch:$runtime/libgmp10/usr/lib/$multiarch"
+  fi
+  [ "$($cdiv "$root/usr/bin/cdiv" --version)" = "cdiv (divdc3) $version" ] || fail "$arch: the packaged cdiv --version"
+  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "$arch: the packaged cdiv divides wrong"
   if [ "$arch" = "$build_arch" ]; then
     sh "$source/tests/manual_test.sh" "$root/usr/bin/cdiv" "$root/usr/share/man/man1/cdiv.1.gz" "$work/manual" ||
       fail "the packaged manual page"
