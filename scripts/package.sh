@@ -15,9 +15,7 @@ out=${1:-build/packages}
 case $out in /*) ;; *) out=$PWD/$out ;; esac
 version=$(dpkg-parsechangelog -S Version)
 build_arch=$(dpkg --print-architecture)
-# s390x comes with its cross preset and its multiarch libraries.
-architectures="amd64 i386 arm64"
-[ -e cmake/s390x-linux-gnu.cmake ] && architectures="$architectures s390x"
+architectures="amd64 i386 arm64 s390x"
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 

@@ -25,8 +25,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 packages=$work/packages
 sh "$source/scripts/package.sh" "$packages" > "$work/package.log" 2>&1 ||
   { cat "$work/package.log"; echo "FAIL: scripts/package.sh"; exit 1; }
-architectures="amd64 i386 arm64"
-[ -e "$source/cmake/s390x-linux-gnu.cmake" ] && architectures="$architectures s390x"
+architectures="amd64 i386 arm64 s390x"
 build_arch=$(dpkg --print-architecture)
 dsc=$packages/divdc3_$version.dsc
 tarball=$packages/divdc3_$version.tar.xz

@@ -22,6 +22,11 @@ case $target in
   *) toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/$target.cmake"
      cc=$target-gcc cxx=$target-g++ run="env QEMU_LD_PREFIX=/usr/$target qemu-${target%%-*}" ;;
 esac
+# The s390x toolchain searches the unpacked s390x libraries alone
+# (cmake/s390x-linux-gnu.cmake): the package's directory is named instead.
+case $target in
+  s390x-*) toolchain="$toolchain -Ddivdc3_DIR=$prefix/$libdir/cmake/divdc3" ;;
+esac
 cmake -S "$consumer" -B "$work/cmake-consumer" $toolchain \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release > "$work/configure.log" ||
   fail "find_package(divdc3 1.1)" "$work/configure.log"
