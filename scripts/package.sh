@@ -27,7 +27,7 @@ mkdir -p "$out/work"
 tree=$out/work/divdc3-$version
 mkdir -p "$tree"
 if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -
+  git ls-files -z | tar --null -T - -cf -
 else
   tar --exclude=./build --exclude=./.git -cf - .
 fi | tar -xf - -C "$tree"
