@@ -3,13 +3,14 @@
 # Builds every preset and runs its tests: the i686 target, the x86_64 build
 # of the same routine, the portable build (the software extended type) on
 # x86_64, held against the x87 one, and the portable build cross-built for
-# aarch64 with its tests under qemu. All must give identical bits and flags.
+# aarch64 and for s390x (big-endian) with its tests under qemu. All must
+# give identical bits and flags.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
 status=0
-for preset in i686 x86_64 portable aarch64; do
+for preset in i686 x86_64 portable aarch64 s390x; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -59,6 +59,12 @@ inline const Case cases[] = {
     {"|d| just above |c| divides by d: equal high words, the low word decides", 1, 1, 1, 0x1.0000000000001p0,
      0x1.fffffffffffffp-1, -0x1p-53, PE},
     {"the real part's zero takes den's negative sign", 3, 1, 1, -3, nz, 1, PE},
+    // The branch from each divisor part's words, whatever the byte order:
+    // read swapped, these divide by d.
+    {"|c| > |d| by the high words, |c| < |d| by the low words: dividing by d would give -0", 0, 0, 2,
+     0xbff0000000000001_b, 0, 0, PE},
+    {"d = -0 divides by c: its sign bit is in the high word, which is masked", -1e-6, -1e-6, 1e6, nz, -1e-12,
+     -1e-12, PE},
 
     // Signed zeros, and the rounding mode deciding a zero's sign.
     {"-0 - 0i keeps the real part's -0", nz, nz, 1, 0, nz, 0, none},

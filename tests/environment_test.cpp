@@ -25,6 +25,9 @@ X87State x87_state()
     return {env.__control_word & 0xffffu, (env.__status_word >> 11) & 7u, env.__tags & 0xffffu, flags};
 #elif defined(__aarch64__)
     return {env.__fpcr, 0, 0, flags};
+#elif defined(__s390x__)
+    // The whole FPC: trap masks, flags, data-exception code and rounding mode.
+    return {env.__fpc, 0, 0, flags};
 #else
     return {static_cast<unsigned>(fegetround()), 0, 0, flags};
 #endif

@@ -12,11 +12,13 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 target=$($cc -dumpmachine)
 [ "$bits" = -m32 ] && target=i686-linux-gnu   # -dumpmachine names the default target only
+order=little
 case $target in
   i?86-*) class=ELF32 machine='Intel 80386' saved='%e?b[px]|%esi|%edi|%ebp' absolute='R_386_32 ' stack=esp ;;
   x86_64-*) class=ELF64 machine='.*X86-64' saved='%rbx|%rbp|%r1[2-5]|%e?b[px]|%ebx'
     absolute='R_X86_64_(32S?|64) ' stack=rsp ;;
   aarch64-*) class=ELF64 machine='AArch64' absolute='R_AARCH64_(ABS|MOVW_UABS)' ;;
+  s390x-*) class=ELF64 machine='IBM S/390' order=big absolute='R_390_(8|12|16|20|32|64) ' ;;
   *) echo "FAIL: no checks for $target" >&2; exit 1 ;;
 esac
 
@@ -24,6 +26,7 @@ readelf -h "$object" > header.txt
 grep -q "Class: *$class" header.txt || fail "not $class"
 grep -q "Type: *REL " header.txt || fail "not a relocatable object"
 grep -q "Machine: *$machine" header.txt || fail "not for $machine"
+grep -q "Data: *2's complement, $order endian" header.txt || fail "not $order-endian"
 
 # One global definition, hidden; PC thunks are the compiler's own, hidden too.
 readelf -sW "$object" | awk '$5 == "GLOBAL" || $5 == "WEAK"' > globals.txt

@@ -4,19 +4,32 @@
 # find_package(divdc3) (C, the archive, C++) and pkg-config (C, C++). Every
 # consumer must take __divdc3 from the installed object or archive, and see
 # the installed version; a consumer that asks for version 2 is refused.
-# usage: consumers.sh PREFIX LIBDIR SOURCE_DIR WORK_DIR VERSION -m32|-m64
-#   (LIBDIR: where below PREFIX the object lies, lib or lib/i386-linux-gnu)
+# usage: consumers.sh PREFIX LIBDIR SOURCE_DIR WORK_DIR VERSION -m32|-m64|TRIPLET
+#   (LIBDIR: where below PREFIX the object lies, lib or lib/i386-linux-gnu;
+#   TRIPLET: a cross target such as aarch64-linux-gnu, built by its cross
+#   compilers with cmake/TRIPLET.cmake and run under qemu)
 set -eu
-prefix=$1 libdir=$2 source=$3 work=$4 version=$5 bits=$6
+prefix=$1 libdir=$2 source=$3 work=$4 version=$5 target=$6
 consumer=$source/tests/package/consumer
 mkdir -p "$work"
 fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
 
-toolchain=""
-[ "$bits" = -m32 ] && toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/i686-linux-gnu.cmake"
+toolchain="" bits="" cc=gcc cxx=g++ run=""
+case $target in
+  -m32) bits=-m32 toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/i686-linux-gnu.cmake" ;;
+  -m64) bits=-m64 ;;
+  # Run with the cross toolchain's C library, installed or not through multiarch.
+  *) toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/$target.cmake"
+     cc=$target-gcc cxx=$target-g++ run="env QEMU_LD_PREFIX=/usr/$target qemu-${target%%-*}" ;;
+esac
+# The s390x toolchain searches the unpacked s390x libraries alone
+# (cmake/s390x-linux-gnu.cmake): the package's directory is named instead.
+case $target in
+  s390x-*) toolchain="$toolchain -Ddivdc3_DIR=$prefix/$libdir/cmake/divdc3" ;;
+esac
 cmake -S "$consumer" -B "$work/cmake-consumer" $toolchain \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release > "$work/configure.log" ||
-  fail "find_package(divdc3 1.0)" "$work/configure.log"
+  fail "find_package(divdc3 1.1)" "$work/configure.log"
 cmake --build "$work/cmake-consumer" > "$work/build.log" 2>&1 || fail "building the consumers" "$work/build.log"
 # Two links name the object (consumer_object, consumer_cxx), one the archive.
 [ "$(grep -c "$prefix/$libdir/divdc3.o: definition of __divdc3" "$work/build.log")" = 2 ] ||
@@ -24,7 +37,7 @@ cmake --build "$work/cmake-consumer" > "$work/build.log" 2>&1 || fail "building 
 grep -q "$prefix/$libdir/libdivdc3.a(.*): definition of __divdc3" "$work/build.log" ||
   fail "consumer_archive did not take __divdc3 from the installed archive" "$work/build.log"
 for t in consumer_object consumer_archive consumer_cxx; do
-  "$work/cmake-consumer/$t"
+  $run "$work/cmake-consumer/$t"
 done
 
 if cmake -S "$consumer" -B "$work/cmake-consumer-2" $toolchain \
@@ -37,12 +50,12 @@ grep -q 'divdc3Config.cmake, version: ' "$work/configure-2.log" ||
 # pkg-config, with the compiler driven by hand; it knows the version too.
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 [ "$(pkg-config --modversion divdc3)" = "$version" ] || fail "pkg-config --modversion"
-pkg-config --atleast-version=1.0 divdc3 || fail "pkg-config refuses 1.0"
+pkg-config --atleast-version=1.1 divdc3 || fail "pkg-config refuses 1.1"
 pkg-config --atleast-version=2 divdc3 && fail "pkg-config accepts 2"
 flags=$(pkg-config --cflags --libs divdc3)
-gcc $bits -O2 -DWANT_VERSION="\"$version\"" "$consumer/consumer.c" $flags -Wl,--trace-symbol=__divdc3 \
+$cc $bits -O2 -DWANT_VERSION="\"$version\"" "$consumer/consumer.c" $flags -Wl,--trace-symbol=__divdc3 \
   -o "$work/consumer_pkgconfig" 2> "$work/pkgconfig.log"
-g++ $bits -O2 -std=c++17 -DWANT_VERSION="\"$version\"" "$consumer/consumer.cpp" $flags \
+$cxx $bits -O2 -std=c++17 -DWANT_VERSION="\"$version\"" "$consumer/consumer.cpp" $flags \
   -Wl,--trace-symbol=__divdc3 -o "$work/consumer_pkgconfig_cxx" 2>> "$work/pkgconfig.log"
 # pkg-config names the object by way of the .pc file's directory.
 object=$(realpath "$prefix/$libdir/divdc3.o")
@@ -52,5 +65,5 @@ for d in $definitions; do
   [ "$(realpath "$d")" = "$object" ] ||
     fail "a pkg-config build did not take __divdc3 from the installed object" "$work/pkgconfig.log"
 done
-"$work/consumer_pkgconfig"
-"$work/consumer_pkgconfig_cxx"
+$run "$work/consumer_pkgconfig"
+$run "$work/consumer_pkgconfig_cxx"
