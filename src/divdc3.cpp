@@ -32,21 +32,44 @@ int fenv_flags(unsigned flags)
            (flags & s::inexact ? FE_INEXACT : 0);
 }
 
+// The quotient on the common path (extended.h), or false where it cannot
+// finish. Flattened: its evaluation stays in registers only if the whole
+// quotient is inlined here.
+__attribute__((flatten)) bool common_path(divdc3::soft::Rounding mode, const Operands &o, __complex__ double &q,
+                                          unsigned &flags)
+{
+    divdc3::soft::Common common(mode);
+    divdc3::quotient(common, o, q);
+    flags = common.env.flags;
+    return !common.left;
+}
+
 } // namespace
 
 DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
 
 // The caller's rounding mode is read once; the flags that the arithmetic
 // gathered are raised together at the end, as the hardware would have
-// raised them one by one.
+// raised them one by one. Four normal operands take the common path
+// first; what it cannot finish, and every other operand, takes the whole
+// format. Nothing of the first attempt is kept when it is left: it raised
+// no flag outside the evaluation and stored nothing that stays.
 __complex__ double quotient(double a, double b, double c, double d)
 {
+    namespace s = divdc3::soft;
     const Operands o{a, b, c, d};
-    divdc3::soft::Env env{divdc3::soft::rounding_from(fegetround()), 64};
+    const s::Rounding mode = s::rounding_from(fegetround());
     __complex__ double q;
-    divdc3::quotient(env, o, q);
-    if (env.flags)
-        feraiseexcept(fenv_flags(env.flags));
+    unsigned flags;
+    const bool normal = s::is_normal(s::bits_of(a)) & s::is_normal(s::bits_of(b)) & s::is_normal(s::bits_of(c)) &
+                        s::is_normal(s::bits_of(d));
+    if (!__builtin_expect(normal && common_path(mode, o, q, flags), 1)) {
+        s::Env env(mode, 64);
+        divdc3::quotient(env, o, q);
+        flags = env.flags;
+    }
+    if (flags)
+        feraiseexcept(fenv_flags(flags));
     return q;
 }
 
