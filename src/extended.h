@@ -48,7 +48,7 @@ struct Increments {
     uint64_t ties;                // 1 to nearest, else 0
 };
 
-inline Increments increments_of(Rounding mode)
+constexpr Increments increments_of(Rounding mode)
 {
     constexpr uint64_t all = ~uint64_t{0}, half_less_one = all >> 1;
     switch (mode) {
@@ -149,10 +149,12 @@ inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t v, uint64_t &remai
 // bits below it) cut to its leading n bits, n <= 64 (n <= 0 keeps none, the
 // subnormal grid's case), and rounded under the mode for a value of the
 // given sign. The result is the kept bits as an integer, which the carry
-// can make 2^n (for n = 64, 0).
-inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const Increments &mode, bool &inexact)
+// can make 2^n (for n = 64, 0); dropped is the bits cut off, the first of
+// them at its top and any below it in bit 0: the result is inexact exactly
+// when it is not zero.
+inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const Increments &mode, uint64_t &dropped)
 {
-    uint64_t kept, dropped;  // dropped: the bits cut off, the first of them at the top, any below it in bit 0
+    uint64_t kept;
     if (__builtin_expect(n >= 64, 1)) {
         kept = hi;
         dropped = lo;
@@ -166,7 +168,6 @@ inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const
         kept = 0;
         dropped = 1;  // below a half, but not nothing: hi is not zero
     }
-    inexact = dropped != 0;
     const uint64_t increment = (negative ? mode.negative : mode.positive) + (kept & mode.ties);
     uint64_t ignored;
     return kept + __builtin_add_overflow(dropped, increment, &ignored);
@@ -180,15 +181,16 @@ struct Finite {
 };
 
 // The arithmetic on finite nonzero operands, which both kinds of value
-// below share: each operation's exact result, rounded once to the
-// evaluation's width.
+// below share: each operation's exact result, rounded once by the
+// evaluation E, Env or the common path's Common (below), each of which
+// gives the rounded(E &, ...) that these call.
 
 // An exact result's magnitude, normalised as round_bits takes it.
 inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
 {
-    bool inexact_result;
-    const uint64_t kept = round_bits(hi, lo, env.width, negative, env.increments, inexact_result);
-    env.flags |= inexact_result ? unsigned{inexact} : 0;
+    uint64_t dropped;
+    const uint64_t kept = round_bits(hi, lo, env.width, negative, env.increments, dropped);
+    env.flags |= dropped ? unsigned{inexact} : 0;
     uint64_t sig = kept << (64 - env.width);
     if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit: kept was 2^width
         sig = kIntegerBit;
@@ -197,13 +199,17 @@ inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_
     return {negative, exp, sig};
 }
 
+inline u128 magnitude(const Finite &v) { return wide(static_cast<uint64_t>(int64_t{v.exp} + (int64_t{1} << 32)), v.sig); }
+
 // x + y, or false when they cancel exactly (the sign of that zero is the
 // caller's to choose).
-inline bool finite_sum(Env &env, const Finite &x, const Finite &y, Finite &sum)
+template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
 {
     // The larger magnitude and the smaller, chosen value by value: chosen by
-    // reference, both operands would have to live in memory.
-    const bool y_larger = y.exp > x.exp || (y.exp == x.exp && y.sig > x.sig);
+    // reference, both operands would have to live in memory. The exponent
+    // (offset to be positive) above the significand orders magnitudes as
+    // one 128-bit comparison, with no branch.
+    const bool y_larger = magnitude(y) > magnitude(x);
     const int32_t big_exp = y_larger ? y.exp : x.exp, small_exp = y_larger ? x.exp : y.exp;
     const uint64_t big_sig = y_larger ? y.sig : x.sig, small_sig = y_larger ? x.sig : y.sig;
     // Both significands at bits 126..63, the smaller one shifted into
@@ -214,8 +220,7 @@ inline bool finite_sum(Env &env, const Finite &x, const Finite &y, Finite &sum)
     const u128 b = widened(big_sig, 63);
     const u128 s = __builtin_expect(shift < 64, 1) ? widened(small_sig, 63 - shift)
                                                    : shifted_right_sticky(widened(small_sig, 63), shift);
-    const u128 negate = -u128{x.negative != y.negative};  // all ones to subtract
-    u128 total = b + ((s ^ negate) - negate);             // b >= s: no wrap either way
+    u128 total = x.negative != y.negative ? b - s : b + s;  // b >= s: no wrap either way
     if (__builtin_expect(total == 0, 0))
         return false;
     const int lz = leading_zeros(total);
@@ -224,7 +229,7 @@ inline bool finite_sum(Env &env, const Finite &x, const Finite &y, Finite &sum)
     return true;
 }
 
-inline Finite finite_product(Env &env, const Finite &x, const Finite &y)
+template <class E> inline Finite finite_product(E &env, const Finite &x, const Finite &y)
 {
     const u128 p = product(x.sig, y.sig);  // in [2^126, 2^128)
     const int below_top = !(p >> 127);     // one shift either way, no branch on the data
@@ -232,7 +237,7 @@ inline Finite finite_product(Env &env, const Finite &x, const Finite &y)
     return rounded(env, x.negative != y.negative, x.exp + y.exp + 1 - below_top, upper(normal), lower(normal));
 }
 
-inline Finite finite_quotient(Env &env, const Finite &x, const Finite &y)
+template <class E> inline Finite finite_quotient(E &env, const Finite &x, const Finite &y)
 {
     // The dividend's significand over 2^63 or 2^64 so that the quotient
     // has its top bit set.
@@ -250,11 +255,9 @@ inline Finite finite_quotient(Env &env, const Finite &x, const Finite &y)
 
 // The double a value normal in double's range stores as: one rounding to
 // 53 bits, whose carry may reach the exponent, but not out of the range.
-inline uint64_t normal_double(Env &env, const Finite &v)  // -1022 <= v.exp <= 1022
+inline uint64_t normal_double(const Increments &mode, uint64_t &dropped, const Finite &v)  // -1022 <= v.exp <= 1022
 {
-    bool inexact_result;
-    const uint64_t m = round_bits(v.sig, 0, 53, v.negative, env.increments, inexact_result);
-    env.flags |= inexact_result ? unsigned{inexact} : 0;
+    const uint64_t m = round_bits(v.sig, 0, 53, v.negative, mode, dropped);
     // m is 2^52 to 2^53: its integer bit adds one to the biased exponent,
     // and the carry to 2^53 two, with a zero fraction.
     return (uint64_t{v.negative} << 63) + (static_cast<uint64_t>(v.exp + 1022) << 52) + m;
@@ -325,7 +328,7 @@ inline Extended nan_operand(const Extended &x, const Extended &y)
 
 // FLD of a double: exact (subnormals become normal); a signalling NaN
 // raises invalid and comes in quiet.
-inline Extended Env::load(double v)
+__attribute__((always_inline)) inline Extended Env::load(double v)
 {
     const uint64_t bits = bits_of(v);
     if (is_normal(bits))
@@ -440,8 +443,12 @@ inline Extended::operator double() const
 {
     const Extended &v = *this;
     Env &env = *v.env;
-    if (v.kind == Extended::finite && v.exp >= -1022 && v.exp <= 1022)
-        return as_double(normal_double(env, finite_of(v)));
+    if (v.kind == Extended::finite && v.exp >= -1022 && v.exp <= 1022) {
+        uint64_t dropped;
+        const uint64_t bits = normal_double(env.increments, dropped, finite_of(v));
+        env.flags |= dropped ? unsigned{inexact} : 0;
+        return as_double(bits);
+    }
     const uint64_t sign = uint64_t{v.negative} << 63;
     uint64_t bits = sign;
     switch (v.kind) {
@@ -449,8 +456,8 @@ inline Extended::operator double() const
     case Extended::infinite: bits |= 0x7ff0000000000000; break;
     case Extended::nan: bits |= 0x7ff0000000000000 | ((v.sig >> 11) & kFraction); break;
     case Extended::finite: {
-        bool inexact_result;
-        uint64_t m = round_bits(v.sig, 0, 53, v.negative, env.increments, inexact_result);
+        uint64_t dropped;
+        uint64_t m = round_bits(v.sig, 0, 53, v.negative, env.increments, dropped);
         int32_t exp = v.exp;
         if (m >> 53) {
             m >>= 1;
@@ -462,14 +469,14 @@ inline Extended::operator double() const
                               (env.rounding == Rounding::down && v.negative);
             bits |= away ? 0x7ff0000000000000 : 0x7fefffffffffffff;
         } else if (exp >= -1022) {
-            if (inexact_result)
+            if (dropped)
                 env.flags |= inexact;
             bits |= static_cast<uint64_t>(exp + 1023) << 52 | (m & kFraction);
         } else {
             // Tiny: round once more, from the exact value, onto the grid of
             // 2^-1074; 2^52 units carry into the smallest normal's pattern.
-            const uint64_t units = round_bits(v.sig, 0, v.exp + 1075, v.negative, env.increments, inexact_result);
-            if (inexact_result)
+            const uint64_t units = round_bits(v.sig, 0, v.exp + 1075, v.negative, env.increments, dropped);
+            if (dropped)
                 env.flags |= underflow | inexact;
             bits |= units;
         }
@@ -481,24 +488,38 @@ inline Extended::operator double() const
 
 // The quotient's common path: four normal doubles whose quotient meets
 // only finite nonzero intermediates and stores two normal doubles. It runs
-// the same operations on Finite values with no test of their kind; what
-// it cannot take (a sum that cancels to zero, a part outside double's
-// normal range) marks the evaluation as left, and the caller evaluates
-// the quotient again as Extended values. Its evaluation never leaves the
-// caller's registers: no value's address escapes into a call.
-struct Ordinary;
+// the same operations on Finite values with no test of their kind, at 64
+// bits under the mode M, fixed when it is compiled; what it cannot take (a
+// sum that cancels to zero, a part outside double's normal range) marks
+// the evaluation as left, and the caller evaluates the quotient again as
+// Extended values. Its evaluation never leaves the caller's registers: no
+// value's address escapes into a call. The only flag it can raise is
+// inexact, kept as the union of every rounding's dropped bits.
+template <Rounding M> struct Ordinary;
 
-struct Common {
-    Env env;
+template <Rounding M> struct Common {
+    uint64_t dropped = 0;
     bool left = false;
 
-    explicit Common(Rounding r) : env(r, 64) {}
-    Ordinary load(double v);  // v normal
+    Ordinary<M> load(double v);  // v normal
+    unsigned flags() const { return dropped ? unsigned{inexact} : 0; }
 };
 
-struct Ordinary {
+template <Rounding M> inline Finite rounded(Common<M> &common, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
+{
+    uint64_t dropped;
+    uint64_t sig = round_bits(hi, lo, 64, negative, increments_of(M), dropped);
+    common.dropped |= dropped;
+    if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit
+        sig = kIntegerBit;
+        exp++;
+    }
+    return {negative, exp, sig};
+}
+
+template <Rounding M> struct Ordinary {
     Finite v;
-    Common *common;
+    Common<M> *common;
 
     explicit operator double() const
     {
@@ -506,45 +527,48 @@ struct Ordinary {
             common->left = true;
             return 0;
         }
-        return as_double(normal_double(common->env, v));
+        uint64_t dropped;
+        const uint64_t bits = normal_double(increments_of(M), dropped, v);
+        common->dropped |= dropped;
+        return as_double(bits);
     }
 };
 
-inline Ordinary Common::load(double v) { return {normal_load(bits_of(v)), this}; }
+template <Rounding M> inline Ordinary<M> Common<M>::load(double v) { return {normal_load(bits_of(v)), this}; }
 
-inline Ordinary operator+(const Ordinary &x, const Ordinary &y)
+template <Rounding M> inline Ordinary<M> operator+(const Ordinary<M> &x, const Ordinary<M> &y)
 {
     Finite sum;
-    if (__builtin_expect(!finite_sum(x.common->env, x.v, y.v, sum), 0)) {
+    if (__builtin_expect(!finite_sum(*x.common, x.v, y.v, sum), 0)) {
         x.common->left = true;
         sum = {false, 0, kIntegerBit};  // any finite value: the result is not used
     }
     return {sum, x.common};
 }
 
-inline Ordinary operator-(const Ordinary &x, const Ordinary &y)
+template <Rounding M> inline Ordinary<M> operator-(const Ordinary<M> &x, const Ordinary<M> &y)
 {
-    Ordinary negated = y;
+    Ordinary<M> negated = y;
     negated.v.negative = !y.v.negative;
     return x + negated;
 }
 
-inline Ordinary operator*(const Ordinary &x, const Ordinary &y)
+template <Rounding M> inline Ordinary<M> operator*(const Ordinary<M> &x, const Ordinary<M> &y)
 {
-    return {finite_product(x.common->env, x.v, y.v), x.common};
+    return {finite_product(*x.common, x.v, y.v), x.common};
 }
 
-inline Ordinary operator/(const Ordinary &x, const Ordinary &y)
+template <Rounding M> inline Ordinary<M> operator/(const Ordinary<M> &x, const Ordinary<M> &y)
 {
-    return {finite_quotient(x.common->env, x.v, y.v), x.common};
+    return {finite_quotient(*x.common, x.v, y.v), x.common};
 }
 
 // Never NaN: a common path has no NaN operand and makes none. What the
 // recovery stage would need compiles, but the quotient never calls it here.
-inline bool is_nan(const Ordinary &) { return false; }
-inline void note(const Ordinary &, const char *) {}
-inline Ordinary widen(const Ordinary &kin, double v) { return kin.common->load(v); }
-inline bool operator==(const Ordinary &x, const Ordinary &y)
+template <Rounding M> inline bool is_nan(const Ordinary<M> &) { return false; }
+template <Rounding M> inline void note(const Ordinary<M> &, const char *) {}
+template <Rounding M> inline Ordinary<M> widen(const Ordinary<M> &kin, double v) { return kin.common->load(v); }
+template <Rounding M> inline bool operator==(const Ordinary<M> &x, const Ordinary<M> &y)
 {
     return x.v.negative == y.v.negative && x.v.exp == y.v.exp && x.v.sig == y.v.sig;
 }

@@ -58,13 +58,23 @@ struct Evaluation {
     bool left;
 };
 
-Evaluation on_common_path(const divdc3::Operands &o, int rounding)
+template <s::Rounding M> Evaluation on_common_path(const divdc3::Operands &o)
 {
-    s::Common common(s::rounding_from(rounding));
+    s::Common<M> common;
     __complex__ double q;
     divdc3::quotient(common, o, q);
-    return {{harness::to_bits(__real__ q), harness::to_bits(__imag__ q), static_cast<int>(common.env.flags)},
+    return {{harness::to_bits(__real__ q), harness::to_bits(__imag__ q), static_cast<int>(common.flags())},
             common.left};
+}
+
+Evaluation on_common_path(const divdc3::Operands &o, int rounding)
+{
+    switch (s::rounding_from(rounding)) {
+    case s::Rounding::down: return on_common_path<s::Rounding::down>(o);
+    case s::Rounding::up: return on_common_path<s::Rounding::up>(o);
+    case s::Rounding::toward_zero: return on_common_path<s::Rounding::toward_zero>(o);
+    default: return on_common_path<s::Rounding::nearest>(o);
+    }
 }
 
 harness::Result in_whole_format(const divdc3::Operands &o, int rounding)
