@@ -114,35 +114,51 @@ inline int leading_zeros(u128 v)  // v != 0
     return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(lower(v));
 }
 
-// (u1 * 2^64 + u0) / v for u1 < v and v's top bit set: the quotient, which
-// fits 64 bits, and the remainder. Two steps of 32-bit digits, so that only
-// the processor's own 64-bit division is needed (no library helper). The
-// corrections are branches: an estimate is rarely wrong, and a predicted
-// branch lets the next digit start before the check is done.
-inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t v, uint64_t &remainder)
+// The reciprocal of d, 2^63 <= d < 2^64, as a 64-bit integer: floor((2^128
+// - 1) / d) - 2^64, by Moller and Granlund's "Improved division by
+// invariant integers" (IEEE Trans. Computers 60, 2011): an 11-bit first
+// estimate from a table of 256 entries, then three Newton steps in
+// multiplications and a final correction; no division.
+struct Reciprocals {
+    uint16_t v[256];
+    constexpr Reciprocals() : v{}
+    {
+        for (int i = 0; i < 256; i++)
+            v[i] = static_cast<uint16_t>(((1 << 19) - 3 * (1 << 8)) / (256 + i));
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline uint64_t reciprocal(uint64_t d)
 {
-    constexpr uint64_t digit = uint64_t{1} << 32;
-    const uint64_t v1 = v >> 32, v0 = v & (digit - 1);
-    const uint64_t u0_high = u0 >> 32, u0_low = u0 & (digit - 1);
-    // Each estimate from the divisor's top digit is at most two too large.
-    uint64_t q1 = u1 / v1, rest = u1 - q1 * v1;
-    while (q1 >= digit || q1 * v0 > (rest << 32 | u0_high)) {
-        q1--;
-        rest += v1;
-        if (rest >= digit)
-            break;
+    const uint64_t d0 = d & 1, d9 = d >> 55, d40 = (d >> 24) + 1, d63 = (d >> 1) + d0;
+    const uint64_t v0 = kReciprocals.v[d9 - 256];
+    const uint64_t v1 = (v0 << 11) - ((v0 * v0 * d40) >> 40) - 1;
+    const uint64_t v2 = (v1 << 13) + ((v1 * ((uint64_t{1} << 60) - v1 * d40)) >> 47);
+    const uint64_t e = ((v2 >> 1) & -d0) - v2 * d63;
+    const uint64_t v3 = (v2 << 31) + (upper(product(v2, e)) >> 1);
+    return v3 - (upper(product(v3, d) + d) + d);
+}
+
+// (u1 * 2^64 + u0) / d for u1 < d and d's top bit set, with v the
+// reciprocal of d: the quotient, which fits 64 bits, and the remainder.
+// The same paper's division of two words by one: the estimate is one too
+// large about half the time, which a mask takes off, since a branch would
+// mispredict; one too small is rare.
+inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t d, uint64_t v, uint64_t &remainder)
+{
+    const u128 estimate = product(v, u1) + wide(u1 + 1, u0);
+    uint64_t q = upper(estimate);
+    uint64_t r = u0 - q * d;
+    const uint64_t over = -uint64_t{r > lower(estimate)};
+    q += over;
+    r += d & over;
+    if (__builtin_expect(r >= d, 0)) {
+        q++;
+        r -= d;
     }
-    const uint64_t middle = (u1 << 32) + u0_high - q1 * v;  // exact: it is below v
-    uint64_t q0 = middle / v1;
-    rest = middle - q0 * v1;
-    while (q0 >= digit || q0 * v0 > (rest << 32 | u0_low)) {
-        q0--;
-        rest += v1;
-        if (rest >= digit)
-            break;
-    }
-    remainder = (middle << 32) + u0_low - q0 * v;
-    return q1 << 32 | q0;
+    remainder = r;
+    return q;
 }
 
 // The one rounding: the magnitude hi + lo * 2^-64 (hi's top bit set, lo the
@@ -199,33 +215,38 @@ inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_
     return {negative, exp, sig};
 }
 
-inline u128 magnitude(const Finite &v) { return wide(static_cast<uint64_t>(int64_t{v.exp} + (int64_t{1} << 32)), v.sig); }
-
 // x + y, or false when they cancel exactly (the sign of that zero is the
 // caller's to choose).
 template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
 {
-    // The larger magnitude and the smaller, chosen value by value: chosen by
-    // reference, both operands would have to live in memory. The exponent
-    // (offset to be positive) above the significand orders magnitudes as
-    // one 128-bit comparison, with no branch.
-    const bool y_larger = magnitude(y) > magnitude(x);
+    // The operand of the larger exponent and the other, chosen value by
+    // value: chosen by reference, both would have to live in memory. Of
+    // equal exponents, the smaller significand may be the one kept: the
+    // difference then comes out negative, and is negated below.
+    const bool y_larger = y.exp > x.exp;
     const int32_t big_exp = y_larger ? y.exp : x.exp, small_exp = y_larger ? x.exp : y.exp;
     const uint64_t big_sig = y_larger ? y.sig : x.sig, small_sig = y_larger ? x.sig : y.sig;
-    // Both significands at bits 126..63, the smaller one shifted into
+    const bool big_negative = y_larger ? y.negative : x.negative;
+    // Both significands at bits 125..62, the other one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
     // rounding position, which is all that rounding needs of it. Operands
-    // of either sign take one path: a branch on random signs mispredicts.
+    // of either sign take one path, and so do both orders of equal
+    // exponents: a branch on random operands mispredicts.
     const int shift = big_exp - small_exp;
-    const u128 b = widened(big_sig, 63);
-    const u128 s = __builtin_expect(shift < 64, 1) ? widened(small_sig, 63 - shift)
-                                                   : shifted_right_sticky(widened(small_sig, 63), shift);
-    u128 total = x.negative != y.negative ? b - s : b + s;  // b >= s: no wrap either way
+    const u128 b = widened(big_sig, 62);
+    u128 s = __builtin_expect(shift < 63, 1) ? widened(small_sig, 62 - shift)
+                                             : shifted_right_sticky(widened(small_sig, 62), shift);
+    const uint64_t subtract = -uint64_t{x.negative != y.negative};  // all ones to subtract
+    s = wide(upper(s) ^ subtract, lower(s) ^ subtract);
+    u128 total = b + s + (subtract & 1);
     if (__builtin_expect(total == 0, 0))
         return false;
+    // Negative (bit 127) only from equal exponents, then exact.
+    const uint64_t negated = -(upper(total) >> 63);
+    total = wide(upper(total) ^ negated, lower(total) ^ negated) + (negated & 1);
     const int lz = leading_zeros(total);
     total = shifted_left(total, lz);
-    sum = rounded(env, y_larger ? y.negative : x.negative, big_exp + 1 - lz, upper(total), lower(total));
+    sum = rounded(env, big_negative ^ (negated & 1), big_exp + 2 - lz, upper(total), lower(total));
     return true;
 }
 
@@ -244,12 +265,14 @@ template <class E> inline Finite finite_quotient(E &env, const Finite &x, const 
     const int larger = x.sig >= y.sig;
     const uint64_t u1 = x.sig >> larger, u0 = x.sig << 63 & -static_cast<uint64_t>(larger);
     const int32_t exp = x.exp - y.exp - !larger;
+    // The divisor's reciprocal depends on it alone: x / den and y / den
+    // share one, which the compiler computes once.
     uint64_t remainder;
-    const uint64_t q = divide_128(u1, u0, y.sig, remainder);
+    const uint64_t q = divide_128(u1, u0, y.sig, reciprocal(y.sig), remainder);
     // The remainder as the bits below q: its half bit, and a sticky bit for
     // anything else.
     const uint64_t other = y.sig - remainder;  // remainder < y.sig
-    const uint64_t below = (remainder >= other ? kIntegerBit : 0) | (remainder != 0 && remainder != other);
+    const uint64_t below = (remainder >= other ? kIntegerBit : 0) | ((remainder != 0) & (remainder != other));
     return rounded(env, x.negative != y.negative, exp, q, below);
 }
 
