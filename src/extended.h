@@ -225,8 +225,9 @@ template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite 
     // difference then comes out negative, and is negated below.
     const bool y_larger = y.exp > x.exp;
     const int32_t big_exp = y_larger ? y.exp : x.exp, small_exp = y_larger ? x.exp : y.exp;
-    const uint64_t big_sig = y_larger ? y.sig : x.sig, small_sig = y_larger ? x.sig : y.sig;
-    const bool big_negative = y_larger ? y.negative : x.negative;
+    const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;  // masks: no branch
+    const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
+    const bool big_negative = x.negative ^ (y_larger & (x.negative ^ y.negative));
     // Both significands at bits 125..62, the other one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
     // rounding position, which is all that rounding needs of it. Operands
