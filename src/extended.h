@@ -97,16 +97,34 @@ inline u128 product(uint64_t x, uint64_t y) { return u128{x} * y; }
 // v * 2^n for 0 <= n < 64, in 64-bit shifts alone.
 inline u128 widened(uint64_t v, int n) { return wide((v >> 1) >> (63 - n), v << n); }
 
+// Shifts by a variable count, in 64-bit shifts of the two halves: left as
+// a 128-bit shift, some compilers call a runtime library helper for them
+// (gcc for aarch64, in code it optimises for size).
+
 // v * 2^-n for n >= 0, with any bit shifted out kept in bit 0.
 inline u128 shifted_right_sticky(u128 v, int n)
 {
+    const uint64_t hi = upper(v), lo = lower(v);
     if (n >= 128)
         return v != 0;
-    const bool lost = n > 0 && (v << (128 - n)) != 0;
-    return (v >> n) | lost;
+    if (n >= 64) {
+        const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
+        return (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0));
+    }
+    if (n == 0)
+        return v;
+    const bool lost = (lo & ((uint64_t{1} << n) - 1)) != 0;
+    return wide(hi >> n, lo >> n | hi << (64 - n)) | lost;
 }
 
-inline u128 shifted_left(u128 v, int n) { return v << n; }  // 0 <= n < 128
+// v * 2^n, for 0 <= n < 128.
+inline u128 shifted_left(u128 v, int n)
+{
+    const uint64_t hi = upper(v), lo = lower(v);
+    if (n >= 64)
+        return wide(lo << (n - 64), 0);
+    return wide(hi << n | (lo >> 1) >> (63 - n), lo << n);
+}
 
 inline int leading_zeros(u128 v)  // v != 0
 {
@@ -254,8 +272,8 @@ template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite 
 template <class E> inline Finite finite_product(E &env, const Finite &x, const Finite &y)
 {
     const u128 p = product(x.sig, y.sig);  // in [2^126, 2^128)
-    const int below_top = !(p >> 127);     // one shift either way, no branch on the data
-    const u128 normal = p << below_top;
+    const bool below_top = !(upper(p) >> 63);  // one shift either way, no branch on the data
+    const u128 normal = shifted_left(p, below_top);
     return rounded(env, x.negative != y.negative, x.exp + y.exp + 1 - below_top, upper(normal), lower(normal));
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
-// The software format's division steps, each against its definition in
-// 128-bit products and sums alone: the reciprocal v of d is the largest
-// with (2^64 + v) * d <= 2^128 - 1, and divide_128 gives q and r with
-// q * d + r = u1 * 2^64 + u0 and r < d.
+// The software format's wide-integer steps, each against its definition:
+// the reciprocal v of d is the largest with (2^64 + v) * d <= 2^128 - 1,
+// divide_128 gives q and r with q * d + r = u1 * 2^64 + u0 and r < d (both
+// checked in 128-bit products and sums alone), and the shifts by a count
+// in two 64-bit halves equal the compiler's own 128-bit shifts.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -85,6 +86,25 @@ TEST(Divide128, RandomOperands)
         const uint64_t d = g() | uint64_t{1} << 63, u1 = g() % d, u0 = g();
         expect_quotient(u1, u0, d);
     }
+}
+
+// Every count where the halves meet or part: 0, 1, 63, 64, 65, 127 (and
+// 128 and beyond for the sticky shift, which leaves only whether anything
+// was there).
+TEST(Shifts, AtEveryCountWhereTheHalvesMeet)
+{
+    const u128 values[] = {s::wide(0x8000000000000001, 0x8000000000000001), s::wide(0, 1), s::wide(1, 0),
+                           s::wide(0xfedcba9876543210, 0x0123456789abcdef), ~u128{0}};
+    for (const u128 v : values) {
+        for (const int n : {0, 1, 2, 31, 62, 63, 64, 65, 100, 126, 127}) {
+            EXPECT_EQ(s::shifted_left(v, n), v << n) << n;
+            const u128 lost = (v & ((u128{1} << n) - 1)) != 0;
+            EXPECT_EQ(s::shifted_right_sticky(v, n), (v >> n) | lost) << n;
+        }
+        for (const int n : {128, 129, 1000})
+            EXPECT_EQ(s::shifted_right_sticky(v, n), u128{1}) << n;
+    }
+    EXPECT_EQ(s::shifted_right_sticky(0, 200), u128{0});
 }
 
 } // namespace
