@@ -1,10 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
 # Instructions per call of the portable routine, counted by callgrind on
-# each operand class of the benchmark: the routine with what it calls, and
-# apart the C library's fegetround and feraiseexcept within that.
+# each operand class of the benchmark: the routine with what it calls
+# (total), that without the C library's fegetround and feraiseexcept
+# (routine, their PLT stubs included), and those two calls apart. Counting
+# integer instructions is valgrind's own work; no result is judged here.
 # usage: bench/instructions.sh BUILD_DIR   (a portable build, divdc3_bench built)
 set -eu
+command -v valgrind >/dev/null 2>&1 || { echo "instructions.sh: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
 bench=$1/bench/divdc3_bench
 work=$1/bench/callgrind
 mkdir -p "$work"
