@@ -160,8 +160,8 @@ inline uint64_t reciprocal(uint64_t d)
 
 // (u1 * 2^64 + u0) / d for u1 < d and d's top bit set, with v the
 // reciprocal of d: the quotient, which fits 64 bits, and the remainder.
-// The same paper's division of two words by one: the estimate is one too
-// large about half the time, which a mask takes off, since a branch would
+// The same paper's division of two words by one: the estimate is often
+// one too large, which a mask takes off, since a branch on it would
 // mispredict; one too small is rare.
 inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t d, uint64_t v, uint64_t &remainder)
 {
