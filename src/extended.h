@@ -83,13 +83,19 @@ struct Env {
 constexpr uint64_t kIntegerBit = uint64_t{1} << 63, kQuietBit = uint64_t{1} << 62;
 constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 
-// The wide-integer steps. A target without a 128-bit integer type
-// replaces these and nothing else.
+// The wide-integer steps: the arithmetic below takes 128-bit values apart
+// and puts them together, adds them and multiplies into them only through
+// these, so that a target without a 128-bit integer type replaces these
+// and nothing else.
 using u128 = unsigned __int128;
 
 inline uint64_t upper(u128 v) { return static_cast<uint64_t>(v >> 64); }
 inline uint64_t lower(u128 v) { return static_cast<uint64_t>(v); }
 inline u128 wide(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
+inline bool is_zero(u128 v) { return v == 0; }
+
+// x + y, modulo 2^128.
+inline u128 plus(u128 x, u128 y) { return x + y; }
 
 // The full product of two 64-bit integers.
 inline u128 product(uint64_t x, uint64_t y) { return u128{x} * y; }
@@ -106,7 +112,7 @@ inline u128 shifted_right_sticky(u128 v, int n)
 {
     const uint64_t hi = upper(v), lo = lower(v);
     if (n >= 128)
-        return v != 0;
+        return !is_zero(v);
     if (n >= 64) {
         const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
         return (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0));
@@ -155,7 +161,7 @@ inline uint64_t reciprocal(uint64_t d)
     const uint64_t v2 = (v1 << 13) + ((v1 * ((uint64_t{1} << 60) - v1 * d40)) >> 47);
     const uint64_t e = ((v2 >> 1) & -d0) - v2 * d63;
     const uint64_t v3 = (v2 << 31) + (upper(product(v2, e)) >> 1);
-    return v3 - (upper(product(v3, d) + d) + d);
+    return v3 - (upper(plus(product(v3, d), d)) + d);
 }
 
 // (u1 * 2^64 + u0) / d for u1 < d and d's top bit set, with v the
@@ -165,7 +171,7 @@ inline uint64_t reciprocal(uint64_t d)
 // mispredict; one too small is rare.
 inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t d, uint64_t v, uint64_t &remainder)
 {
-    const u128 estimate = product(v, u1) + wide(u1 + 1, u0);
+    const u128 estimate = plus(product(v, u1), wide(u1 + 1, u0));
     uint64_t q = upper(estimate);
     uint64_t r = u0 - q * d;
     const uint64_t over = -uint64_t{r > lower(estimate)};
@@ -237,35 +243,30 @@ inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_
 // caller's to choose).
 template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
 {
-    // The operand of the larger exponent and the other, chosen value by
-    // value: chosen by reference, both would have to live in memory. Of
-    // equal exponents, the smaller significand may be the one kept: the
-    // difference then comes out negative, and is negated below.
-    const bool y_larger = y.exp > x.exp;
-    const int32_t big_exp = y_larger ? y.exp : x.exp, small_exp = y_larger ? x.exp : y.exp;
+    // The operand of the larger magnitude and the other, chosen value by
+    // value: chosen by reference, both would have to live in memory.
+    const bool y_larger = (y.exp > x.exp) | ((y.exp == x.exp) & (y.sig > x.sig));
     const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;  // masks: no branch
     const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
+    const int32_t exps = (x.exp ^ y.exp) & static_cast<int32_t>(swap);
+    const int32_t big_exp = x.exp ^ exps, small_exp = y.exp ^ exps;
     const bool big_negative = x.negative ^ (y_larger & (x.negative ^ y.negative));
     // Both significands at bits 125..62, the other one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
     // rounding position, which is all that rounding needs of it. Operands
-    // of either sign take one path, and so do both orders of equal
-    // exponents: a branch on random operands mispredicts.
+    // of either sign take one path: a branch on random signs mispredicts.
     const int shift = big_exp - small_exp;
     const u128 b = widened(big_sig, 62);
     u128 s = __builtin_expect(shift < 63, 1) ? widened(small_sig, 62 - shift)
                                              : shifted_right_sticky(widened(small_sig, 62), shift);
     const uint64_t subtract = -uint64_t{x.negative != y.negative};  // all ones to subtract
     s = wide(upper(s) ^ subtract, lower(s) ^ subtract);
-    u128 total = b + s + (subtract & 1);
-    if (__builtin_expect(total == 0, 0))
+    u128 total = plus(plus(b, s), subtract & 1);  // b >= s: no wrap either way
+    if (__builtin_expect(is_zero(total), 0))
         return false;
-    // Negative (bit 127) only from equal exponents, then exact.
-    const uint64_t negated = -(upper(total) >> 63);
-    total = wide(upper(total) ^ negated, lower(total) ^ negated) + (negated & 1);
     const int lz = leading_zeros(total);
     total = shifted_left(total, lz);
-    sum = rounded(env, big_negative ^ (negated & 1), big_exp + 2 - lz, upper(total), lower(total));
+    sum = rounded(env, big_negative, big_exp + 2 - lz, upper(total), lower(total));
     return true;
 }
 
