@@ -38,21 +38,62 @@ int fenv_flags(unsigned flags)
            (flags & s::inexact ? FE_INEXACT : 0);
 }
 
+// The quotient on the common path (extended.h) under the mode M, or false
+// where it cannot finish.
+template <divdc3::soft::Rounding M>
+__attribute__((always_inline)) inline bool common_path(const Operands &o, __complex__ double &q, unsigned &flags)
+{
+    divdc3::soft::Common<M> common;
+    divdc3::quotient(common, o, q);
+    flags = common.flags();
+    return !common.left;
+}
+
+// The quotient in the whole format, and its flags. Out of line, so that
+// the entry's frame and saved registers are those of the common path.
+__attribute__((noinline)) unsigned in_whole_format(divdc3::soft::Rounding mode, const Operands &o,
+                                                   __complex__ double &q)
+{
+    divdc3::soft::Env env(mode, 64);
+    divdc3::quotient(env, o, q);
+    return env.flags;
+}
+
 } // namespace
 
 DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
 
 // The caller's rounding mode is read once; the flags that the arithmetic
 // gathered are raised together at the end, as the hardware would have
-// raised them one by one.
-__complex__ double quotient(double a, double b, double c, double d)
+// raised them one by one. Four normal operands take the common path
+// first, compiled once for each mode; what it cannot finish, and every
+// other operand, takes the whole format. Nothing of the first attempt is
+// kept when it is left: it raised no flag outside the evaluation and
+// stored nothing that stays. Flattened: the common path's evaluation stays
+// in registers only if all of it is inlined here.
+__attribute__((flatten)) __complex__ double quotient(double a, double b, double c, double d)
 {
+    namespace s = divdc3::soft;
+    using s::Rounding;
     const Operands o{a, b, c, d};
-    divdc3::soft::Env env{divdc3::soft::rounding_from(fegetround()), 64};
+    const Rounding mode = s::rounding_from(fegetround());
     __complex__ double q;
-    divdc3::quotient(env, o, q);
-    if (env.flags)
-        feraiseexcept(fenv_flags(env.flags));
+    unsigned flags = 0;
+    bool done = false;
+    if (__builtin_expect(s::is_normal(s::bits_of(a)) & s::is_normal(s::bits_of(b)) & s::is_normal(s::bits_of(c)) &
+                             s::is_normal(s::bits_of(d)),
+                         1)) {
+        switch (mode) {
+        case Rounding::nearest: done = common_path<Rounding::nearest>(o, q, flags); break;
+        case Rounding::down: done = common_path<Rounding::down>(o, q, flags); break;
+        case Rounding::up: done = common_path<Rounding::up>(o, q, flags); break;
+        case Rounding::toward_zero: done = common_path<Rounding::toward_zero>(o, q, flags); break;
+        }
+    }
+    if (__builtin_expect(!done, 0))
+        flags = in_whole_format(mode, o, q);
+    if (flags)
+        feraiseexcept(fenv_flags(flags));
     return q;
 }
 

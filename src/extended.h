@@ -37,6 +37,28 @@ inline Rounding rounding_from(int fe)
     }
 }
 
+// A mode as the one rounding (round_bits) applies it: the dropped bits, as
+// a 64-bit fraction of the last kept bit, plus the increment carry into
+// the kept part exactly when the mode rounds away. The increment is none
+// toward zero, all ones away from zero, and one short of a half to
+// nearest, where the kept part's last bit (ties) is added too, so that a
+// tie goes to the even neighbour. No branch on the mode or the sign.
+struct Increments {
+    uint64_t positive, negative;  // for a value of either sign
+    uint64_t ties;                // 1 to nearest, else 0
+};
+
+constexpr Increments increments_of(Rounding mode)
+{
+    constexpr uint64_t all = ~uint64_t{0}, half_less_one = all >> 1;
+    switch (mode) {
+    case Rounding::down: return {0, all, 0};
+    case Rounding::up: return {all, 0, 0};
+    case Rounding::toward_zero: return {0, 0, 0};
+    default: return {half_less_one, half_less_one, 1};
+    }
+}
+
 // The five flags as the x87 status word holds them.
 enum : unsigned {
     invalid = 0x01,
@@ -51,14 +73,266 @@ struct Env {
     Rounding rounding;
     int width;  // significand bits of each operation's result: 64, 53 or 24
     unsigned flags = 0;
+    Increments increments;
+
+    Env(Rounding r, int w) : rounding(r), width(w), increments(increments_of(r)) {}
 
     struct Extended load(double v);
 };
 
-// A zero, a finite nonzero sig * 2^(exp - 63) with sig's top bit set, an
-// infinity, or a NaN whose significand (integer bit, quiet bit, payload)
-// is sig. Every value carries the evaluation it belongs to, so that the
-// operators can round under its mode and raise its flags.
+constexpr uint64_t kIntegerBit = uint64_t{1} << 63, kQuietBit = uint64_t{1} << 62;
+constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+
+// The wide-integer steps: the arithmetic below takes 128-bit values apart
+// and puts them together, adds them and multiplies into them only through
+// these, so that a target without a 128-bit integer type replaces these
+// and nothing else.
+using u128 = unsigned __int128;
+
+inline uint64_t upper(u128 v) { return static_cast<uint64_t>(v >> 64); }
+inline uint64_t lower(u128 v) { return static_cast<uint64_t>(v); }
+inline u128 wide(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
+inline bool is_zero(u128 v) { return v == 0; }
+
+// x + y, modulo 2^128.
+inline u128 plus(u128 x, u128 y) { return x + y; }
+
+// The full product of two 64-bit integers.
+inline u128 product(uint64_t x, uint64_t y) { return u128{x} * y; }
+
+// v * 2^n for 0 <= n < 64, in 64-bit shifts alone.
+inline u128 widened(uint64_t v, int n) { return wide((v >> 1) >> (63 - n), v << n); }
+
+// Shifts by a variable count, in 64-bit shifts of the two halves: left as
+// a 128-bit shift, some compilers call a runtime library helper for them
+// (gcc for aarch64, in code it optimises for size).
+
+// v * 2^-n for n >= 0, with any bit shifted out kept in bit 0.
+inline u128 shifted_right_sticky(u128 v, int n)
+{
+    const uint64_t hi = upper(v), lo = lower(v);
+    if (n >= 128)
+        return !is_zero(v);
+    if (n >= 64) {
+        const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
+        return (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0));
+    }
+    if (n == 0)
+        return v;
+    const bool lost = (lo & ((uint64_t{1} << n) - 1)) != 0;
+    return wide(hi >> n, lo >> n | hi << (64 - n)) | lost;
+}
+
+// v * 2^n, for 0 <= n < 128.
+inline u128 shifted_left(u128 v, int n)
+{
+    const uint64_t hi = upper(v), lo = lower(v);
+    if (n >= 64)
+        return wide(lo << (n - 64), 0);
+    return wide(hi << n | (lo >> 1) >> (63 - n), lo << n);
+}
+
+inline int leading_zeros(u128 v)  // v != 0
+{
+    const uint64_t hi = upper(v);
+    return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(lower(v));
+}
+
+// The reciprocal of d, 2^63 <= d < 2^64, as a 64-bit integer: floor((2^128
+// - 1) / d) - 2^64, by Moller and Granlund's "Improved division by
+// invariant integers" (IEEE Trans. Computers 60, 2011): an 11-bit first
+// estimate from a table of 256 entries, then three Newton steps in
+// multiplications and a final correction; no division.
+struct Reciprocals {
+    uint16_t v[256];
+    constexpr Reciprocals() : v{}
+    {
+        for (int i = 0; i < 256; i++)
+            v[i] = static_cast<uint16_t>(((1 << 19) - 3 * (1 << 8)) / (256 + i));
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline uint64_t reciprocal(uint64_t d)
+{
+    const uint64_t d0 = d & 1, d9 = d >> 55, d40 = (d >> 24) + 1, d63 = (d >> 1) + d0;
+    const uint64_t v0 = kReciprocals.v[d9 - 256];
+    const uint64_t v1 = (v0 << 11) - ((v0 * v0 * d40) >> 40) - 1;
+    const uint64_t v2 = (v1 << 13) + ((v1 * ((uint64_t{1} << 60) - v1 * d40)) >> 47);
+    const uint64_t e = ((v2 >> 1) & -d0) - v2 * d63;
+    const uint64_t v3 = (v2 << 31) + (upper(product(v2, e)) >> 1);
+    return v3 - (upper(plus(product(v3, d), d)) + d);
+}
+
+// (u1 * 2^64 + u0) / d for u1 < d and d's top bit set, with v the
+// reciprocal of d: the quotient, which fits 64 bits, and the remainder.
+// The same paper's division of two words by one: the estimate is often
+// one too large, which a mask takes off, since a branch on it would
+// mispredict; one too small is rare.
+inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t d, uint64_t v, uint64_t &remainder)
+{
+    const u128 estimate = plus(product(v, u1), wide(u1 + 1, u0));
+    uint64_t q = upper(estimate);
+    uint64_t r = u0 - q * d;
+    const uint64_t over = -uint64_t{r > lower(estimate)};
+    q += over;
+    r += d & over;
+    if (__builtin_expect(r >= d, 0)) {
+        q++;
+        r -= d;
+    }
+    remainder = r;
+    return q;
+}
+
+// The one rounding: the magnitude hi + lo * 2^-64 (hi's top bit set, lo the
+// bits below it) cut to its leading n bits, n <= 64 (n <= 0 keeps none, the
+// subnormal grid's case), and rounded under the mode for a value of the
+// given sign. The result is the kept bits as an integer, which the carry
+// can make 2^n (for n = 64, 0); dropped is the bits cut off, the first of
+// them at its top and any below it in bit 0: the result is inexact exactly
+// when it is not zero.
+inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const Increments &mode, uint64_t &dropped)
+{
+    uint64_t kept;
+    if (__builtin_expect(n >= 64, 1)) {
+        kept = hi;
+        dropped = lo;
+    } else if (n > 0) {
+        kept = hi >> (64 - n);
+        dropped = hi << n | (lo != 0);
+    } else if (n == 0) {
+        kept = 0;
+        dropped = hi | (lo != 0);
+    } else {
+        kept = 0;
+        dropped = 1;  // below a half, but not nothing: hi is not zero
+    }
+    const uint64_t increment = (negative ? mode.negative : mode.positive) + (kept & mode.ties);
+    uint64_t ignored;
+    return kept + __builtin_add_overflow(dropped, increment, &ignored);
+}
+
+// A finite nonzero value: sig * 2^(exp - 63), sig's top bit set.
+struct Finite {
+    bool negative;
+    int32_t exp;
+    uint64_t sig;
+};
+
+// The arithmetic on finite nonzero operands, which both kinds of value
+// below share: each operation's exact result, rounded once by the
+// evaluation E, Env or the common path's Common (below), each of which
+// gives the rounded(E &, ...) that these call.
+
+// An exact result's magnitude, normalised as round_bits takes it.
+inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
+{
+    uint64_t dropped;
+    const uint64_t kept = round_bits(hi, lo, env.width, negative, env.increments, dropped);
+    env.flags |= dropped ? unsigned{inexact} : 0;
+    uint64_t sig = kept << (64 - env.width);
+    if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit: kept was 2^width
+        sig = kIntegerBit;
+        exp++;
+    }
+    return {negative, exp, sig};
+}
+
+// x + y, or false when they cancel exactly (the sign of that zero is the
+// caller's to choose).
+template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
+{
+    // The operand of the larger magnitude and the other, chosen value by
+    // value: chosen by reference, both would have to live in memory.
+    const bool y_larger = (y.exp > x.exp) | ((y.exp == x.exp) & (y.sig > x.sig));
+    const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;  // masks: no branch
+    const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
+    const int32_t exps = (x.exp ^ y.exp) & static_cast<int32_t>(swap);
+    const int32_t big_exp = x.exp ^ exps, small_exp = y.exp ^ exps;
+    const bool big_negative = x.negative ^ (y_larger & (x.negative ^ y.negative));
+    // Both significands at bits 125..62, the other one shifted into
+    // alignment; what falls off its end sticks in bit 0, far below any
+    // rounding position, which is all that rounding needs of it. Operands
+    // of either sign take one path: a branch on random signs mispredicts.
+    const int shift = big_exp - small_exp;
+    const u128 b = widened(big_sig, 62);
+    u128 s = __builtin_expect(shift < 63, 1) ? widened(small_sig, 62 - shift)
+                                             : shifted_right_sticky(widened(small_sig, 62), shift);
+    const uint64_t subtract = -uint64_t{x.negative != y.negative};  // all ones to subtract
+    s = wide(upper(s) ^ subtract, lower(s) ^ subtract);
+    u128 total = plus(plus(b, s), subtract & 1);  // b >= s: no wrap either way
+    if (__builtin_expect(is_zero(total), 0))
+        return false;
+    const int lz = leading_zeros(total);
+    total = shifted_left(total, lz);
+    sum = rounded(env, big_negative, big_exp + 2 - lz, upper(total), lower(total));
+    return true;
+}
+
+template <class E> inline Finite finite_product(E &env, const Finite &x, const Finite &y)
+{
+    const u128 p = product(x.sig, y.sig);  // in [2^126, 2^128)
+    const bool below_top = !(upper(p) >> 63);  // one shift either way, no branch on the data
+    const u128 normal = shifted_left(p, below_top);
+    return rounded(env, x.negative != y.negative, x.exp + y.exp + 1 - below_top, upper(normal), lower(normal));
+}
+
+template <class E> inline Finite finite_quotient(E &env, const Finite &x, const Finite &y)
+{
+    // The dividend's significand over 2^63 or 2^64 so that the quotient
+    // has its top bit set.
+    const int larger = x.sig >= y.sig;
+    const uint64_t u1 = x.sig >> larger, u0 = x.sig << 63 & -static_cast<uint64_t>(larger);
+    const int32_t exp = x.exp - y.exp - !larger;
+    // The divisor's reciprocal depends on it alone: x / den and y / den
+    // share one, which the compiler computes once.
+    uint64_t remainder;
+    const uint64_t q = divide_128(u1, u0, y.sig, reciprocal(y.sig), remainder);
+    // The remainder as the bits below q: its half bit, and a sticky bit for
+    // anything else.
+    const uint64_t other = y.sig - remainder;  // remainder < y.sig
+    const uint64_t below = (remainder >= other ? kIntegerBit : 0) | ((remainder != 0) & (remainder != other));
+    return rounded(env, x.negative != y.negative, exp, q, below);
+}
+
+// The double a value normal in double's range stores as: one rounding to
+// 53 bits, whose carry may reach the exponent, but not out of the range.
+inline uint64_t normal_double(const Increments &mode, uint64_t &dropped, const Finite &v)  // -1022 <= v.exp <= 1022
+{
+    const uint64_t m = round_bits(v.sig, 0, 53, v.negative, mode, dropped);
+    // m is 2^52 to 2^53: its integer bit adds one to the biased exponent,
+    // and the carry to 2^53 two, with a zero fraction.
+    return (uint64_t{v.negative} << 63) + (static_cast<uint64_t>(v.exp + 1022) << 52) + m;
+}
+
+// A double normal in double's range, loaded: exact.
+inline Finite normal_load(uint64_t bits)
+{
+    return {static_cast<bool>(bits >> 63), static_cast<int32_t>(bits >> 52 & 0x7ff) - 1023,
+            (bits << 11) | kIntegerBit};
+}
+
+inline bool is_normal(uint64_t bits) { return (bits >> 52 & 0x7ff) - 1 < 0x7fe; }
+
+inline double as_double(uint64_t bits)
+{
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+inline uint64_t bits_of(double v)
+{
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Any value of the format: a zero, a finite nonzero sig * 2^(exp - 63) with
+// sig's top bit set, an infinity, or a NaN whose significand (integer bit,
+// quiet bit, payload) is sig. Every value carries the evaluation it belongs
+// to, so that the operators can round under its mode and raise its flags.
 struct Extended {
     enum Kind : uint8_t { zero, finite, infinite, nan };
     Kind kind;
@@ -71,71 +345,8 @@ struct Extended {
     explicit operator double() const;
 };
 
-using u128 = unsigned __int128;
-
-constexpr uint64_t kIntegerBit = uint64_t{1} << 63, kQuietBit = uint64_t{1} << 62;
-constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
-
-inline int leading_zeros(u128 v)
-{
-    const uint64_t high = static_cast<uint64_t>(v >> 64);
-    return high ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<uint64_t>(v));
-}
-
-// The one rounding: the magnitude hi + lo * 2^-64 (hi's top bit set, lo the
-// bits below it) cut to its leading n bits, n <= 64 (n <= 0 keeps none, the
-// subnormal grid's case), and rounded under the mode for a value of the
-// given sign. The result is the kept bits as an integer, which the carry
-// can make 2^n.
-inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, Rounding mode, bool &inexact)
-{
-    uint64_t kept;
-    bool half, sticky;  // the first dropped bit, and whether any below it is set
-    if (n >= 64) {
-        kept = hi;
-        half = lo >> 63;
-        sticky = (lo << 1) != 0;
-    } else if (n > 0) {
-        kept = hi >> (64 - n);
-        const uint64_t dropped = hi << n;
-        half = dropped >> 63;
-        sticky = (dropped << 1) != 0 || lo != 0;
-    } else if (n == 0) {
-        kept = 0;
-        half = true;
-        sticky = (hi << 1) != 0 || lo != 0;
-    } else {
-        kept = 0;
-        half = false;
-        sticky = true;
-    }
-    inexact = half || sticky;
-    bool away = false;
-    switch (mode) {
-    case Rounding::nearest: away = half && (sticky || (kept & 1)); break;  // ties to even
-    case Rounding::down: away = negative && inexact; break;
-    case Rounding::up: away = !negative && inexact; break;
-    case Rounding::toward_zero: break;
-    }
-    return kept + away;
-}
-
-// An exact result's magnitude, normalised as round_bits takes it, rounded
-// to the evaluation's width.
-inline Extended rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
-{
-    bool inexact_result;
-    const uint64_t kept = round_bits(hi, lo, env.width, negative, env.rounding, inexact_result);
-    if (inexact_result)
-        env.flags |= inexact;
-    uint64_t sig = kept << (64 - env.width);
-    if (sig == 0) {  // the carry out of the top bit: kept was 2^width
-        sig = kIntegerBit;
-        exp++;
-    }
-    return {Extended::finite, negative, exp, sig, &env};
-}
-
+inline Finite finite_of(const Extended &v) { return {v.negative, v.exp, v.sig}; }
+inline Extended extended(Env &env, const Finite &v) { return {Extended::finite, v.negative, v.exp, v.sig, &env}; }
 inline Extended zero_of(Env &env, bool negative) { return {Extended::zero, negative, 0, 0, &env}; }
 inline Extended infinity_of(Env &env, bool negative) { return {Extended::infinite, negative, 0, 0, &env}; }
 
@@ -160,27 +371,24 @@ inline Extended nan_operand(const Extended &x, const Extended &y)
 
 // FLD of a double: exact (subnormals become normal); a signalling NaN
 // raises invalid and comes in quiet.
-inline Extended Env::load(double v)
+__attribute__((always_inline)) inline Extended Env::load(double v)
 {
-    uint64_t bits;
-    memcpy(&bits, &v, sizeof bits);
+    const uint64_t bits = bits_of(v);
+    if (is_normal(bits))
+        return extended(*this, normal_load(bits));
     const bool negative = bits >> 63;
-    const int biased = static_cast<int>(bits >> 52) & 0x7ff;
     const uint64_t fraction = bits & kFraction;
-    if (biased == 0x7ff) {
+    if ((bits >> 52 & 0x7ff) == 0x7ff) {
         if (fraction == 0)
             return infinity_of(*this, negative);
         if (!(fraction >> 51))
             flags |= invalid;
         return {Extended::nan, negative, 0, kIntegerBit | kQuietBit | (fraction << 11), this};
     }
-    if (biased == 0) {
-        if (fraction == 0)
-            return zero_of(*this, negative);
-        const int shift = __builtin_clzll(fraction);
-        return {Extended::finite, negative, -1011 - shift, fraction << shift, this};
-    }
-    return {Extended::finite, negative, biased - 1023, (fraction | (uint64_t{1} << 52)) << 11, this};
+    if (fraction == 0)
+        return zero_of(*this, negative);
+    const int shift = __builtin_clzll(fraction);
+    return {Extended::finite, negative, -1011 - shift, fraction << shift, this};
 }
 
 // The double v in the evaluation that kin belongs to.
@@ -218,31 +426,12 @@ inline Extended operator+(const Extended &x, const Extended &y)
     // Adding a zero still rounds: a narrower width may not hold the other.
     if (x.kind == Extended::zero || y.kind == Extended::zero) {
         const Extended &v = x.kind == Extended::zero ? y : x;
-        return rounded(env, v.negative, v.exp, v.sig, 0);
+        return extended(env, rounded(env, v.negative, v.exp, v.sig, 0));
     }
-    const bool y_larger = y.exp > x.exp || (y.exp == x.exp && y.sig > x.sig);
-    const Extended &big = y_larger ? y : x, &small = y_larger ? x : y;
-    // Both significands at bits 126..63, the smaller one shifted into
-    // alignment; what falls off its end sticks in bit 0, far below any
-    // rounding position, which is all that rounding needs of it. Operands
-    // of either sign take one path: a branch on random signs mispredicts.
-    const u128 b = u128{big.sig} << 63;
-    u128 s = u128{small.sig} << 63;
-    const int shift = big.exp - small.exp;
-    if (shift >= 127) {
-        s = 1;
-    } else {
-        const bool lost = (s & ((u128{1} << shift) - 1)) != 0;
-        s = (s >> shift) | lost;
-    }
-    const u128 negate = -u128{x.negative != y.negative};  // all ones to subtract
-    u128 sum = b + ((s ^ negate) - negate);               // b >= s: no wrap either way
-    if (sum == 0)
+    Finite sum;
+    if (!finite_sum(env, finite_of(x), finite_of(y), sum))
         return zero_of(env, zero_sign);
-    const int lz = leading_zeros(sum);
-    sum <<= lz;
-    return rounded(env, big.negative, big.exp + 1 - lz, static_cast<uint64_t>(sum >> 64),
-                   static_cast<uint64_t>(sum));
+    return extended(env, sum);
 }
 
 inline Extended operator-(const Extended &x, const Extended &y)
@@ -267,42 +456,7 @@ inline Extended operator*(const Extended &x, const Extended &y)
         return infinity_of(env, negative);
     if (x.kind == Extended::zero || y.kind == Extended::zero)
         return zero_of(env, negative);
-    const u128 p = u128{x.sig} * y.sig;  // in [2^126, 2^128)
-    const int below_top = !(p >> 127);  // one shift either way, no branch on the data
-    const u128 normal = p << below_top;
-    return rounded(env, negative, x.exp + y.exp + 1 - below_top, static_cast<uint64_t>(normal >> 64),
-                   static_cast<uint64_t>(normal));
-}
-
-// (u1 * 2^64 + u0) / v for u1 < v and v's top bit set: the quotient, which
-// fits 64 bits, and the remainder. Two steps of 32-bit digits, so that only
-// the processor's own 64-bit division is needed (no library helper). The
-// corrections are branches: an estimate is rarely wrong, and a predicted
-// branch lets the next digit start before the check is done.
-inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t v, uint64_t &remainder)
-{
-    constexpr uint64_t digit = uint64_t{1} << 32;
-    const uint64_t v1 = v >> 32, v0 = v & (digit - 1);
-    const uint64_t u0_high = u0 >> 32, u0_low = u0 & (digit - 1);
-    // Each estimate from the divisor's top digit is at most two too large.
-    uint64_t q1 = u1 / v1, rest = u1 - q1 * v1;
-    while (q1 >= digit || q1 * v0 > (rest << 32 | u0_high)) {
-        q1--;
-        rest += v1;
-        if (rest >= digit)
-            break;
-    }
-    const uint64_t middle = (u1 << 32) + u0_high - q1 * v;  // exact: it is below v
-    uint64_t q0 = middle / v1;
-    rest = middle - q0 * v1;
-    while (q0 >= digit || q0 * v0 > (rest << 32 | u0_low)) {
-        q0--;
-        rest += v1;
-        if (rest >= digit)
-            break;
-    }
-    remainder = (middle << 32) + u0_low - q0 * v;
-    return q1 << 32 | q0;
+    return extended(env, finite_product(env, finite_of(x), finite_of(y)));
 }
 
 inline Extended operator/(const Extended &x, const Extended &y)
@@ -322,18 +476,7 @@ inline Extended operator/(const Extended &x, const Extended &y)
         env.flags |= divide_by_zero;
         return infinity_of(env, negative);
     }
-    // The dividend's significand over 2^63 or 2^64 so that the quotient
-    // has its top bit set.
-    const int larger = x.sig >= y.sig;
-    const uint64_t u1 = x.sig >> larger, u0 = larger ? x.sig << 63 : 0;
-    const int32_t exp = x.exp - y.exp - !larger;
-    uint64_t remainder;
-    const uint64_t q = divide_128(u1, u0, y.sig, remainder);
-    // The remainder as the bits below q: its half bit, and a sticky bit for
-    // anything else.
-    const uint64_t other = y.sig - remainder;  // remainder < y.sig
-    const uint64_t below = (remainder >= other ? kIntegerBit : 0) | (remainder != 0 && remainder != other);
-    return rounded(env, negative, exp, q, below);
+    return extended(env, finite_quotient(env, finite_of(x), finite_of(y)));
 }
 
 // FST to a double: one rounding to 53 bits, tininess judged after rounding
@@ -343,6 +486,12 @@ inline Extended::operator double() const
 {
     const Extended &v = *this;
     Env &env = *v.env;
+    if (v.kind == Extended::finite && v.exp >= -1022 && v.exp <= 1022) {
+        uint64_t dropped;
+        const uint64_t bits = normal_double(env.increments, dropped, finite_of(v));
+        env.flags |= dropped ? unsigned{inexact} : 0;
+        return as_double(bits);
+    }
     const uint64_t sign = uint64_t{v.negative} << 63;
     uint64_t bits = sign;
     switch (v.kind) {
@@ -350,8 +499,8 @@ inline Extended::operator double() const
     case Extended::infinite: bits |= 0x7ff0000000000000; break;
     case Extended::nan: bits |= 0x7ff0000000000000 | ((v.sig >> 11) & kFraction); break;
     case Extended::finite: {
-        bool inexact_result;
-        uint64_t m = round_bits(v.sig, 0, 53, v.negative, env.rounding, inexact_result);
+        uint64_t dropped;
+        uint64_t m = round_bits(v.sig, 0, 53, v.negative, env.increments, dropped);
         int32_t exp = v.exp;
         if (m >> 53) {
             m >>= 1;
@@ -363,23 +512,108 @@ inline Extended::operator double() const
                               (env.rounding == Rounding::down && v.negative);
             bits |= away ? 0x7ff0000000000000 : 0x7fefffffffffffff;
         } else if (exp >= -1022) {
-            if (inexact_result)
+            if (dropped)
                 env.flags |= inexact;
             bits |= static_cast<uint64_t>(exp + 1023) << 52 | (m & kFraction);
         } else {
             // Tiny: round once more, from the exact value, onto the grid of
             // 2^-1074; 2^52 units carry into the smallest normal's pattern.
-            const uint64_t units = round_bits(v.sig, 0, v.exp + 1075, v.negative, env.rounding, inexact_result);
-            if (inexact_result)
+            const uint64_t units = round_bits(v.sig, 0, v.exp + 1075, v.negative, env.increments, dropped);
+            if (dropped)
                 env.flags |= underflow | inexact;
             bits |= units;
         }
         break;
     }
     }
-    double d;
-    memcpy(&d, &bits, sizeof d);
-    return d;
+    return as_double(bits);
+}
+
+// The quotient's common path: four normal doubles whose quotient meets
+// only finite nonzero intermediates and stores two normal doubles. It runs
+// the same operations on Finite values with no test of their kind, at 64
+// bits under the mode M, fixed when it is compiled; what it cannot take (a
+// sum that cancels to zero, a part outside double's normal range) marks
+// the evaluation as left, and the caller evaluates the quotient again as
+// Extended values. Its evaluation never leaves the caller's registers: no
+// value's address escapes into a call. The only flag it can raise is
+// inexact, kept as the union of every rounding's dropped bits.
+template <Rounding M> struct Ordinary;
+
+template <Rounding M> struct Common {
+    uint64_t dropped = 0;
+    bool left = false;
+
+    Ordinary<M> load(double v);  // v normal
+    unsigned flags() const { return dropped ? unsigned{inexact} : 0; }
+};
+
+template <Rounding M> inline Finite rounded(Common<M> &common, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
+{
+    uint64_t dropped;
+    uint64_t sig = round_bits(hi, lo, 64, negative, increments_of(M), dropped);
+    common.dropped |= dropped;
+    if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit
+        sig = kIntegerBit;
+        exp++;
+    }
+    return {negative, exp, sig};
+}
+
+template <Rounding M> struct Ordinary {
+    Finite v;
+    Common<M> *common;
+
+    explicit operator double() const
+    {
+        if (__builtin_expect(v.exp < -1022 || v.exp > 1022, 0)) {
+            common->left = true;
+            return 0;
+        }
+        uint64_t dropped;
+        const uint64_t bits = normal_double(increments_of(M), dropped, v);
+        common->dropped |= dropped;
+        return as_double(bits);
+    }
+};
+
+template <Rounding M> inline Ordinary<M> Common<M>::load(double v) { return {normal_load(bits_of(v)), this}; }
+
+template <Rounding M> inline Ordinary<M> operator+(const Ordinary<M> &x, const Ordinary<M> &y)
+{
+    Finite sum;
+    if (__builtin_expect(!finite_sum(*x.common, x.v, y.v, sum), 0)) {
+        x.common->left = true;
+        sum = {false, 0, kIntegerBit};  // any finite value: the result is not used
+    }
+    return {sum, x.common};
+}
+
+template <Rounding M> inline Ordinary<M> operator-(const Ordinary<M> &x, const Ordinary<M> &y)
+{
+    Ordinary<M> negated = y;
+    negated.v.negative = !y.v.negative;
+    return x + negated;
+}
+
+template <Rounding M> inline Ordinary<M> operator*(const Ordinary<M> &x, const Ordinary<M> &y)
+{
+    return {finite_product(*x.common, x.v, y.v), x.common};
+}
+
+template <Rounding M> inline Ordinary<M> operator/(const Ordinary<M> &x, const Ordinary<M> &y)
+{
+    return {finite_quotient(*x.common, x.v, y.v), x.common};
+}
+
+// Never NaN: a common path has no NaN operand and makes none. What the
+// recovery stage would need compiles, but the quotient never calls it here.
+template <Rounding M> inline bool is_nan(const Ordinary<M> &) { return false; }
+template <Rounding M> inline void note(const Ordinary<M> &, const char *) {}
+template <Rounding M> inline Ordinary<M> widen(const Ordinary<M> &kin, double v) { return kin.common->load(v); }
+template <Rounding M> inline bool operator==(const Ordinary<M> &x, const Ordinary<M> &y)
+{
+    return x.v.negative == y.v.negative && x.v.exp == y.v.exp && x.v.sig == y.v.sig;
 }
 
 } // namespace
