@@ -4,7 +4,8 @@
 # of the same routine, the portable build (the software extended type) on
 # x86_64, held against the x87 one, and the portable build cross-built for
 # aarch64 and for s390x (big-endian) with its tests under qemu. All must
-# give identical bits and flags.
+# give identical bits and flags. Then the Debian packages of every
+# architecture, built and checked as a user gets them (package-test.sh).
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
@@ -16,4 +17,6 @@ for preset in i686 x86_64 portable aarch64 s390x; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
 done
+echo "== Debian packages"
+sh "$here/package-test.sh" || status=1
 exit $status
