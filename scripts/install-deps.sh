@@ -35,32 +35,28 @@ apt-get update -q
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $packages
 
-# Not through multiarch: Debian's security archive has no s390x, so after
-# a security update of the host's libc6 no libc6:s390x of the same version
-# exists and apt refuses them. cmake/s390x-linux-gnu.cmake links their
-# static archives; the C and C++ runtimes come with the cross compiler.
+# Debian's s390x builds of the test libraries, and the runtime packages
+# that cdiv links (C, C++, MPFR, GMP), not through multiarch: Debian's
+# security archive has no s390x, so after a security update of the host's
+# libc6 no libc6:s390x of the same version exists and apt refuses them.
+# cmake/s390x-linux-gnu.cmake links the libraries' static archives (the C
+# and C++ runtimes come with the cross compiler); the s390x package build
+# (debian/rules, pkg.divdc3.unpacked) links the shared MPFR and GMP of the
+# runtime packages, unpacked with their control files, and dpkg-shlibdeps
+# reads their symbols files.
 s390x_root=${DIVDC3_S390X_ROOT:-/usr/local/lib/divdc3-deps/s390x}
-download=$(mktemp -d)
-chown _apt "$download" 2>/dev/null || true   # apt fetches as its own unprivileged user
-(cd "$download" && apt-get download -q libgtest-dev:s390x libmpfr-dev:s390x libgmp-dev:s390x)
-rm -rf "$s390x_root"
-mkdir -p "$s390x_root"
-for deb in "$download"/*.deb; do
-  dpkg-deb -x "$deb" "$s390x_root"
-done
-rm -rf "$download"
-
-# The s390x runtime packages that cdiv links (C, C++, MPFR, GMP), unpacked
-# with their control files, for the same reason: the s390x package build
-# (debian/rules, pkg.divdc3.unpacked) links the shared MPFR and GMP there,
-# and dpkg-shlibdeps reads their symbols files.
 runtime=${DIVDC3_RUNTIME_PACKAGES:-/usr/local/lib/divdc3-deps/s390x-runtime}
 download=$(mktemp -d)
-chown _apt "$download" 2>/dev/null || true
-(cd "$download" && apt-get download -q libc6:s390x libstdc++6:s390x libgcc-s1:s390x libmpfr6:s390x libgmp10:s390x)
-rm -rf "$runtime"
-mkdir -p "$runtime"
+chown _apt "$download" 2>/dev/null || true   # apt fetches as its own unprivileged user
+(cd "$download" && apt-get download -q libgtest-dev:s390x libmpfr-dev:s390x libgmp-dev:s390x \
+  libc6:s390x libstdc++6:s390x libgcc-s1:s390x libmpfr6:s390x libgmp10:s390x)
+rm -rf "$s390x_root" "$runtime"
+mkdir -p "$s390x_root" "$runtime"
 for deb in "$download"/*.deb; do
-  dpkg-deb -R "$deb" "$runtime/$(dpkg-deb --field "$deb" Package)"
+  package=$(dpkg-deb --field "$deb" Package)
+  case $package in
+    *-dev) dpkg-deb -x "$deb" "$s390x_root" ;;
+    *) dpkg-deb -R "$deb" "$runtime/$package" ;;
+  esac
 done
 rm -rf "$download"
