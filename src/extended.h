@@ -260,12 +260,15 @@ inline Finite rounded(Env &env, uint32_t se, uint64_t hi, uint64_t lo)
 template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
 {
     // The operand of the larger magnitude and the other, chosen value by
-    // value by conditional moves: chosen by reference, both would have to
-    // live in memory, and a branch on random data mispredicts. Exponent
-    // and significand compare as one 128-bit magnitude.
+    // value: chosen by reference, both would have to live in memory. By
+    // masks: a branch on random data mispredicts (and compilers turn a
+    // choice by ?: into one). Exponent and significand compare as one
+    // 128-bit magnitude.
     const bool y_larger = wide(y.se & ~kSign, y.sig) > wide(x.se & ~kSign, x.sig);
-    const uint64_t big_sig = y_larger ? y.sig : x.sig, small_sig = y_larger ? x.sig : y.sig;
-    const uint32_t big_se = y_larger ? y.se : x.se, small_se = y_larger ? x.se : y.se;
+    const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;
+    const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
+    const uint32_t ses = (x.se ^ y.se) & static_cast<uint32_t>(swap);
+    const uint32_t big_se = x.se ^ ses, small_se = y.se ^ ses;
     // Both significands at bits 125..62, the other one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
     // rounding position, which is all that rounding needs of it. Operands
