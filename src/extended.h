@@ -327,8 +327,9 @@ inline uint64_t normal_double(const Increments &mode, uint64_t &dropped, const F
 // A double normal in double's range, loaded: exact.
 inline Finite normal_load(uint64_t bits)
 {
-    const uint32_t top = static_cast<uint32_t>(bits >> 32);
-    return {(top & kSign) | ((top >> 20 & 0x7ff) + (kBias - 1023)), (bits << 11) | kIntegerBit};
+    // The exponent field as is_normal reads it, so that it is read once.
+    const uint32_t sign = static_cast<uint32_t>(bits >> 63) << 31;
+    return {sign | static_cast<uint32_t>((bits >> 52 & 0x7ff) + (kBias - 1023)), (bits << 11) | kIntegerBit};
 }
 
 inline bool is_normal(uint64_t bits) { return (bits >> 52 & 0x7ff) - 1 < 0x7fe; }
