@@ -86,19 +86,44 @@ constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 // The wide-integer steps: the arithmetic below takes 128-bit values apart
 // and puts them together, adds them and multiplies into them only through
 // these, so that a target without a 128-bit integer type replaces these
-// and nothing else.
-using u128 = unsigned __int128;
+// and nothing else. A 128-bit value is held as its two halves: held as one
+// unsigned __int128, it lost gcc the knowledge of a zero half wherever it
+// went through memory, and gcc multiplied such halves out in full and
+// gathered halves with or-instructions of zero, some 60 instructions a
+// quotient.
+struct u128 {
+    uint64_t hi, lo;
+};
 
-inline uint64_t upper(u128 v) { return static_cast<uint64_t>(v >> 64); }
-inline uint64_t lower(u128 v) { return static_cast<uint64_t>(v); }
-inline u128 wide(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
-inline bool is_zero(u128 v) { return v == 0; }
+inline uint64_t upper(u128 v) { return v.hi; }
+inline uint64_t lower(u128 v) { return v.lo; }
+inline u128 wide(uint64_t hi, uint64_t lo) { return {hi, lo}; }
+inline bool is_zero(u128 v) { return (v.hi | v.lo) == 0; }
+inline bool operator==(u128 x, u128 y) { return x.hi == y.hi && x.lo == y.lo; }
+
+// x > y, by the borrow of x - y out of its top, with no branch.
+inline bool greater(u128 x, u128 y)
+{
+    uint64_t ignored;
+    const bool borrow = __builtin_sub_overflow(y.lo, x.lo, &ignored);
+    return (x.hi > y.hi) | ((x.hi == y.hi) & borrow);
+}
 
 // x + y, modulo 2^128.
-inline u128 plus(u128 x, u128 y) { return x + y; }
+inline u128 plus(u128 x, u128 y)
+{
+    uint64_t lo;
+    const bool carry = __builtin_add_overflow(x.lo, y.lo, &lo);
+    return {x.hi + y.hi + carry, lo};
+}
+inline u128 plus(u128 x, uint64_t y) { return plus(x, wide(0, y)); }
 
 // The full product of two 64-bit integers.
-inline u128 product(uint64_t x, uint64_t y) { return u128{x} * y; }
+inline u128 product(uint64_t x, uint64_t y)
+{
+    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+}
 
 // v * 2^n for 0 <= n < 64, in 64-bit shifts alone.
 inline u128 widened(uint64_t v, int n) { return wide((v >> 1) >> (63 - n), v << n); }
@@ -112,15 +137,15 @@ inline u128 shifted_right_sticky(u128 v, int n)
 {
     const uint64_t hi = upper(v), lo = lower(v);
     if (n >= 128)
-        return !is_zero(v);
+        return wide(0, !is_zero(v));
     if (n >= 64) {
         const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
-        return (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0));
+        return wide(0, (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0)));
     }
     if (n == 0)
         return v;
     const bool lost = (lo & ((uint64_t{1} << n) - 1)) != 0;
-    return wide(hi >> n, lo >> n | hi << (64 - n)) | lost;
+    return wide(hi >> n, (lo >> n | hi << (64 - n)) | lost);
 }
 
 // v * 2^n, for 0 <= n < 128.
@@ -264,7 +289,7 @@ template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite 
     // masks: a branch on random data mispredicts (and compilers turn a
     // choice by ?: into one). Exponent and significand compare as one
     // 128-bit magnitude.
-    const bool y_larger = wide(y.se & ~kSign, y.sig) > wide(x.se & ~kSign, x.sig);
+    const bool y_larger = greater(wide(y.se & ~kSign, y.sig), wide(x.se & ~kSign, x.sig));
     const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;
     const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
     const uint32_t ses = (x.se ^ y.se) & static_cast<uint32_t>(swap);
