@@ -101,12 +101,12 @@ inline u128 wide(uint64_t hi, uint64_t lo) { return {hi, lo}; }
 inline bool is_zero(u128 v) { return (v.hi | v.lo) == 0; }
 inline bool operator==(u128 x, u128 y) { return x.hi == y.hi && x.lo == y.lo; }
 
-// x > y, by the borrow of x - y out of its top, with no branch.
+// x > y: the borrow out of y - x, which the compiler's own 128-bit type
+// gives in a compare and a subtract with borrow.
 inline bool greater(u128 x, u128 y)
 {
-    uint64_t ignored;
-    const bool borrow = __builtin_sub_overflow(y.lo, x.lo, &ignored);
-    return (x.hi > y.hi) | ((x.hi == y.hi) & borrow);
+    using native = unsigned __int128;
+    return (native{x.hi} << 64 | x.lo) > (native{y.hi} << 64 | y.lo);
 }
 
 // x + y, modulo 2^128.
@@ -316,9 +316,10 @@ template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite 
 template <class E> inline Finite finite_product(E &env, const Finite &x, const Finite &y)
 {
     const u128 p = product(x.sig, y.sig);  // in [2^126, 2^128)
-    const uint64_t top = upper(p) >> 63;  // a one-bit shift left when not set, no branch on the data
-    const uint64_t hi = (upper(p) << (top ^ 1)) | (lower(p) >> 63 & (top ^ 1)), lo = lower(p) << (top ^ 1);
-    return rounded(env, x.se + y.se - kBias + static_cast<uint32_t>(top), hi, lo);
+    // Below 2^127 it is doubled, as p plus p masked: no branch on the data.
+    const uint64_t top = upper(p) >> 63, below_top = top - 1;
+    const u128 normal = plus(p, wide(upper(p) & below_top, lower(p) & below_top));
+    return rounded(env, x.se + y.se - kBias + static_cast<uint32_t>(top), upper(normal), lower(normal));
 }
 
 template <class E> inline Finite finite_quotient(E &env, const Finite &x, const Finite &y)
