@@ -422,9 +422,10 @@ inline Extended nan_operand(const Extended &x, const Extended &y)
 __attribute__((always_inline)) inline Extended Env::load(double v)
 {
     const uint64_t bits = bits_of(v);
-    if (is_normal(bits))
-        return extended(*this, normal_load(bits));
     const bool negative = bits >> 63;
+    if (is_normal(bits))  // as normal_load, without packing the sign and exponent into one word
+        return {Extended::finite, negative, static_cast<int32_t>(bits >> 52 & 0x7ff) - 1023, (bits << 11) | kIntegerBit,
+                this};
     const uint64_t fraction = bits & kFraction;
     if ((bits >> 52 & 0x7ff) == 0x7ff) {
         if (fraction == 0)
