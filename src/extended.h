@@ -89,7 +89,7 @@ constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 // and nothing else. A 128-bit value is held as its two halves: held as one
 // unsigned __int128, it lost gcc the knowledge of a zero half wherever it
 // went through memory, and gcc multiplied such halves out in full and
-// gathered halves with or-instructions of zero, some 60 instructions a
+// gathered halves with or-instructions of zero, some 35 instructions a
 // quotient.
 struct u128 {
     uint64_t hi, lo;
