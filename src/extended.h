@@ -99,7 +99,6 @@ inline uint64_t upper(u128 v) { return v.hi; }
 inline uint64_t lower(u128 v) { return v.lo; }
 inline u128 wide(uint64_t hi, uint64_t lo) { return {hi, lo}; }
 inline bool is_zero(u128 v) { return (v.hi | v.lo) == 0; }
-inline bool operator==(u128 x, u128 y) { return x.hi == y.hi && x.lo == y.lo; }
 
 // x > y: the borrow out of y - x, which the compiler's own 128-bit type
 // gives in a compare and a subtract with borrow.
@@ -243,9 +242,9 @@ inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const
 // field: the sign in bit 31 and exp + kBias below it, never negative for
 // the values the quotient makes. A product's word is then the sum of its
 // operands' words less one bias, a quotient's the difference plus one:
-// modulo 2^32 the sign bits add as an exclusive or. One register for both
-// keeps the quotient's live values within the registers of a 64-bit
-// processor.
+// modulo 2^32 the sign bits add as an exclusive or. With one register for
+// both, the quotient's live values take fewer registers, and fewer of them
+// are spilled to memory.
 constexpr uint32_t kSign = uint32_t{1} << 31, kBias = 1 << 16;
 
 struct Finite {
