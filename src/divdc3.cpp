@@ -50,10 +50,12 @@ __attribute__((always_inline)) inline bool common_path(const Operands &o, __comp
 }
 
 // The quotient in the whole format, and its flags. Out of line, so that
-// the entry's frame and saved registers are those of the common path.
-__attribute__((noinline)) unsigned in_whole_format(divdc3::soft::Rounding mode, const Operands &o,
-                                                   __complex__ double &q)
+// the entry's frame and saved registers are those of the common path; the
+// operands come by value, so that the common path need not store them.
+__attribute__((noinline)) unsigned in_whole_format(divdc3::soft::Rounding mode, double a, double b, double c,
+                                                   double d, __complex__ double &q)
 {
+    const Operands o{a, b, c, d};
     divdc3::soft::Env env(mode, 64);
     divdc3::quotient(env, o, q);
     return env.flags;
@@ -91,7 +93,7 @@ __attribute__((flatten)) __complex__ double quotient(double a, double b, double 
         }
     }
     if (__builtin_expect(!done, 0))
-        flags = in_whole_format(mode, o, q);
+        flags = in_whole_format(mode, a, b, c, d, q);
     if (flags)
         feraiseexcept(fenv_flags(flags));
     return q;

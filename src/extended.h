@@ -86,19 +86,43 @@ constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 // The wide-integer steps: the arithmetic below takes 128-bit values apart
 // and puts them together, adds them and multiplies into them only through
 // these, so that a target without a 128-bit integer type replaces these
-// and nothing else.
-using u128 = unsigned __int128;
+// and nothing else. A 128-bit value is held as its two halves: held as one
+// unsigned __int128, it lost gcc the knowledge of a zero half wherever it
+// went through memory, and gcc multiplied such halves out in full and
+// gathered halves with or-instructions of zero, some 35 instructions a
+// quotient.
+struct u128 {
+    uint64_t hi, lo;
+};
 
-inline uint64_t upper(u128 v) { return static_cast<uint64_t>(v >> 64); }
-inline uint64_t lower(u128 v) { return static_cast<uint64_t>(v); }
-inline u128 wide(uint64_t hi, uint64_t lo) { return u128{hi} << 64 | lo; }
-inline bool is_zero(u128 v) { return v == 0; }
+inline uint64_t upper(u128 v) { return v.hi; }
+inline uint64_t lower(u128 v) { return v.lo; }
+inline u128 wide(uint64_t hi, uint64_t lo) { return {hi, lo}; }
+inline bool is_zero(u128 v) { return (v.hi | v.lo) == 0; }
+
+// x > y: the borrow out of y - x, which the compiler's own 128-bit type
+// gives in a compare and a subtract with borrow.
+inline bool greater(u128 x, u128 y)
+{
+    using native = unsigned __int128;
+    return (native{x.hi} << 64 | x.lo) > (native{y.hi} << 64 | y.lo);
+}
 
 // x + y, modulo 2^128.
-inline u128 plus(u128 x, u128 y) { return x + y; }
+inline u128 plus(u128 x, u128 y)
+{
+    uint64_t lo;
+    const bool carry = __builtin_add_overflow(x.lo, y.lo, &lo);
+    return {x.hi + y.hi + carry, lo};
+}
+inline u128 plus(u128 x, uint64_t y) { return plus(x, wide(0, y)); }
 
 // The full product of two 64-bit integers.
-inline u128 product(uint64_t x, uint64_t y) { return u128{x} * y; }
+inline u128 product(uint64_t x, uint64_t y)
+{
+    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+}
 
 // v * 2^n for 0 <= n < 64, in 64-bit shifts alone.
 inline u128 widened(uint64_t v, int n) { return wide((v >> 1) >> (63 - n), v << n); }
@@ -112,15 +136,15 @@ inline u128 shifted_right_sticky(u128 v, int n)
 {
     const uint64_t hi = upper(v), lo = lower(v);
     if (n >= 128)
-        return !is_zero(v);
+        return wide(0, !is_zero(v));
     if (n >= 64) {
         const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
-        return (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0));
+        return wide(0, (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0)));
     }
     if (n == 0)
         return v;
     const bool lost = (lo & ((uint64_t{1} << n) - 1)) != 0;
-    return wide(hi >> n, lo >> n | hi << (64 - n)) | lost;
+    return wide(hi >> n, (lo >> n | hi << (64 - n)) | lost);
 }
 
 // v * 2^n, for 0 <= n < 128.
@@ -213,30 +237,46 @@ inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const
     return kept + __builtin_add_overflow(dropped, increment, &ignored);
 }
 
-// A finite nonzero value: sig * 2^(exp - 63), sig's top bit set.
+// A finite nonzero value: sig * 2^(exp - 63), sig's top bit set. Its sign
+// and exponent share one word, as in the format's own sign and exponent
+// field: the sign in bit 31 and exp + kBias below it, never negative for
+// the values the quotient makes. A product's word is then the sum of its
+// operands' words less one bias, a quotient's the difference plus one:
+// modulo 2^32 the sign bits add as an exclusive or. With one register for
+// both, the quotient's live values take fewer registers, and fewer of them
+// are spilled to memory.
+constexpr uint32_t kSign = uint32_t{1} << 31, kBias = 1 << 16;
+
 struct Finite {
-    bool negative;
-    int32_t exp;
+    uint32_t se;
     uint64_t sig;
 };
+
+inline uint32_t sign_and_exponent(bool negative, int32_t exp)
+{
+    return (negative ? kSign : 0) | static_cast<uint32_t>(exp + static_cast<int32_t>(kBias));
+}
+inline bool is_negative(const Finite &v) { return v.se >> 31; }
+inline int32_t exponent(const Finite &v) { return static_cast<int32_t>(v.se & ~kSign) - static_cast<int32_t>(kBias); }
 
 // The arithmetic on finite nonzero operands, which both kinds of value
 // below share: each operation's exact result, rounded once by the
 // evaluation E, Env or the common path's Common (below), each of which
-// gives the rounded(E &, ...) that these call.
+// gives the rounded(E &, ...) that these call with the result's word, a
+// sign and exponent as Finite holds them.
 
 // An exact result's magnitude, normalised as round_bits takes it.
-inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
+inline Finite rounded(Env &env, uint32_t se, uint64_t hi, uint64_t lo)
 {
     uint64_t dropped;
-    const uint64_t kept = round_bits(hi, lo, env.width, negative, env.increments, dropped);
+    const uint64_t kept = round_bits(hi, lo, env.width, se >> 31, env.increments, dropped);
     env.flags |= dropped ? unsigned{inexact} : 0;
     uint64_t sig = kept << (64 - env.width);
     if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit: kept was 2^width
         sig = kIntegerBit;
-        exp++;
+        se++;
     }
-    return {negative, exp, sig};
+    return {se, sig};
 }
 
 // x + y, or false when they cancel exactly (the sign of that zero is the
@@ -244,38 +284,41 @@ inline Finite rounded(Env &env, bool negative, int32_t exp, uint64_t hi, uint64_
 template <class E> inline bool finite_sum(E &env, const Finite &x, const Finite &y, Finite &sum)
 {
     // The operand of the larger magnitude and the other, chosen value by
-    // value: chosen by reference, both would have to live in memory.
-    const bool y_larger = (y.exp > x.exp) | ((y.exp == x.exp) & (y.sig > x.sig));
-    const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;  // masks: no branch
+    // value: chosen by reference, both would have to live in memory. By
+    // masks: a branch on random data mispredicts (and compilers turn a
+    // choice by ?: into one). Exponent and significand compare as one
+    // 128-bit magnitude.
+    const bool y_larger = greater(wide(y.se & ~kSign, y.sig), wide(x.se & ~kSign, x.sig));
+    const uint64_t swap = -uint64_t{y_larger}, sigs = (x.sig ^ y.sig) & swap;
     const uint64_t big_sig = x.sig ^ sigs, small_sig = y.sig ^ sigs;
-    const int32_t exps = (x.exp ^ y.exp) & static_cast<int32_t>(swap);
-    const int32_t big_exp = x.exp ^ exps, small_exp = y.exp ^ exps;
-    const bool big_negative = x.negative ^ (y_larger & (x.negative ^ y.negative));
+    const uint32_t ses = (x.se ^ y.se) & static_cast<uint32_t>(swap);
+    const uint32_t big_se = x.se ^ ses, small_se = y.se ^ ses;
     // Both significands at bits 125..62, the other one shifted into
     // alignment; what falls off its end sticks in bit 0, far below any
     // rounding position, which is all that rounding needs of it. Operands
     // of either sign take one path: a branch on random signs mispredicts.
-    const int shift = big_exp - small_exp;
+    const int shift = static_cast<int>((big_se & ~kSign) - (small_se & ~kSign));
     const u128 b = widened(big_sig, 62);
     u128 s = __builtin_expect(shift < 63, 1) ? widened(small_sig, 62 - shift)
                                              : shifted_right_sticky(widened(small_sig, 62), shift);
-    const uint64_t subtract = -uint64_t{x.negative != y.negative};  // all ones to subtract
+    const uint64_t subtract = -static_cast<uint64_t>((x.se ^ y.se) >> 31);  // all ones to subtract
     s = wide(upper(s) ^ subtract, lower(s) ^ subtract);
     u128 total = plus(plus(b, s), subtract & 1);  // b >= s: no wrap either way
     if (__builtin_expect(is_zero(total), 0))
         return false;
     const int lz = leading_zeros(total);
     total = shifted_left(total, lz);
-    sum = rounded(env, big_negative, big_exp + 2 - lz, upper(total), lower(total));
+    sum = rounded(env, big_se + 2 - lz, upper(total), lower(total));
     return true;
 }
 
 template <class E> inline Finite finite_product(E &env, const Finite &x, const Finite &y)
 {
     const u128 p = product(x.sig, y.sig);  // in [2^126, 2^128)
-    const bool below_top = !(upper(p) >> 63);  // one shift either way, no branch on the data
-    const u128 normal = shifted_left(p, below_top);
-    return rounded(env, x.negative != y.negative, x.exp + y.exp + 1 - below_top, upper(normal), lower(normal));
+    // Below 2^127 it is doubled, as p plus p masked: no branch on the data.
+    const uint64_t top = upper(p) >> 63, below_top = top - 1;
+    const u128 normal = plus(p, wide(upper(p) & below_top, lower(p) & below_top));
+    return rounded(env, x.se + y.se - kBias + static_cast<uint32_t>(top), upper(normal), lower(normal));
 }
 
 template <class E> inline Finite finite_quotient(E &env, const Finite &x, const Finite &y)
@@ -284,33 +327,34 @@ template <class E> inline Finite finite_quotient(E &env, const Finite &x, const 
     // has its top bit set.
     const int larger = x.sig >= y.sig;
     const uint64_t u1 = x.sig >> larger, u0 = x.sig << 63 & -static_cast<uint64_t>(larger);
-    const int32_t exp = x.exp - y.exp - !larger;
+    const uint32_t se = x.se - y.se + kBias - !larger;
     // The divisor's reciprocal depends on it alone: x / den and y / den
     // share one, which the compiler computes once.
     uint64_t remainder;
     const uint64_t q = divide_128(u1, u0, y.sig, reciprocal(y.sig), remainder);
-    // The remainder as the bits below q: its half bit, and a sticky bit for
-    // anything else.
-    const uint64_t other = y.sig - remainder;  // remainder < y.sig
-    const uint64_t below = (remainder >= other ? kIntegerBit : 0) | ((remainder != 0) & (remainder != other));
-    return rounded(env, x.negative != y.negative, exp, q, below);
+    // The remainder as the bits below q: its half bit, and a sticky bit
+    // for anything else. It is never exactly half of y.sig: the dividend
+    // doubled would be an odd multiple of y.sig and a multiple of 2^64.
+    const uint64_t below = (remainder >= y.sig - remainder ? kIntegerBit : 0) | (remainder != 0);
+    return rounded(env, se, q, below);
 }
 
 // The double a value normal in double's range stores as: one rounding to
 // 53 bits, whose carry may reach the exponent, but not out of the range.
-inline uint64_t normal_double(const Increments &mode, uint64_t &dropped, const Finite &v)  // -1022 <= v.exp <= 1022
+inline uint64_t normal_double(const Increments &mode, uint64_t &dropped, const Finite &v)  // -1022 <= exp <= 1022
 {
-    const uint64_t m = round_bits(v.sig, 0, 53, v.negative, mode, dropped);
+    const uint64_t m = round_bits(v.sig, 0, 53, is_negative(v), mode, dropped);
     // m is 2^52 to 2^53: its integer bit adds one to the biased exponent,
     // and the carry to 2^53 two, with a zero fraction.
-    return (uint64_t{v.negative} << 63) + (static_cast<uint64_t>(v.exp + 1022) << 52) + m;
+    return (uint64_t{v.se & kSign} << 32) + (static_cast<uint64_t>((v.se & ~kSign) - (kBias - 1022)) << 52) + m;
 }
 
 // A double normal in double's range, loaded: exact.
 inline Finite normal_load(uint64_t bits)
 {
-    return {static_cast<bool>(bits >> 63), static_cast<int32_t>(bits >> 52 & 0x7ff) - 1023,
-            (bits << 11) | kIntegerBit};
+    // The exponent field as is_normal reads it, so that it is read once.
+    const uint32_t sign = static_cast<uint32_t>(bits >> 63) << 31;
+    return {sign | static_cast<uint32_t>((bits >> 52 & 0x7ff) + (kBias - 1023)), (bits << 11) | kIntegerBit};
 }
 
 inline bool is_normal(uint64_t bits) { return (bits >> 52 & 0x7ff) - 1 < 0x7fe; }
@@ -345,8 +389,11 @@ struct Extended {
     explicit operator double() const;
 };
 
-inline Finite finite_of(const Extended &v) { return {v.negative, v.exp, v.sig}; }
-inline Extended extended(Env &env, const Finite &v) { return {Extended::finite, v.negative, v.exp, v.sig, &env}; }
+inline Finite finite_of(const Extended &v) { return {sign_and_exponent(v.negative, v.exp), v.sig}; }
+inline Extended extended(Env &env, const Finite &v)
+{
+    return {Extended::finite, is_negative(v), exponent(v), v.sig, &env};
+}
 inline Extended zero_of(Env &env, bool negative) { return {Extended::zero, negative, 0, 0, &env}; }
 inline Extended infinity_of(Env &env, bool negative) { return {Extended::infinite, negative, 0, 0, &env}; }
 
@@ -374,9 +421,10 @@ inline Extended nan_operand(const Extended &x, const Extended &y)
 __attribute__((always_inline)) inline Extended Env::load(double v)
 {
     const uint64_t bits = bits_of(v);
-    if (is_normal(bits))
-        return extended(*this, normal_load(bits));
     const bool negative = bits >> 63;
+    if (is_normal(bits))  // as normal_load, without packing the sign and exponent into one word
+        return {Extended::finite, negative, static_cast<int32_t>(bits >> 52 & 0x7ff) - 1023, (bits << 11) | kIntegerBit,
+                this};
     const uint64_t fraction = bits & kFraction;
     if ((bits >> 52 & 0x7ff) == 0x7ff) {
         if (fraction == 0)
@@ -426,7 +474,7 @@ inline Extended operator+(const Extended &x, const Extended &y)
     // Adding a zero still rounds: a narrower width may not hold the other.
     if (x.kind == Extended::zero || y.kind == Extended::zero) {
         const Extended &v = x.kind == Extended::zero ? y : x;
-        return extended(env, rounded(env, v.negative, v.exp, v.sig, 0));
+        return extended(env, rounded(env, sign_and_exponent(v.negative, v.exp), v.sig, 0));
     }
     Finite sum;
     if (!finite_sum(env, finite_of(x), finite_of(y), sum))
@@ -548,16 +596,16 @@ template <Rounding M> struct Common {
     unsigned flags() const { return dropped ? unsigned{inexact} : 0; }
 };
 
-template <Rounding M> inline Finite rounded(Common<M> &common, bool negative, int32_t exp, uint64_t hi, uint64_t lo)
+template <Rounding M> inline Finite rounded(Common<M> &common, uint32_t se, uint64_t hi, uint64_t lo)
 {
     uint64_t dropped;
-    uint64_t sig = round_bits(hi, lo, 64, negative, increments_of(M), dropped);
+    uint64_t sig = round_bits(hi, lo, 64, se >> 31, increments_of(M), dropped);
     common.dropped |= dropped;
     if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit
         sig = kIntegerBit;
-        exp++;
+        se++;
     }
-    return {negative, exp, sig};
+    return {se, sig};
 }
 
 template <Rounding M> struct Ordinary {
@@ -566,7 +614,8 @@ template <Rounding M> struct Ordinary {
 
     explicit operator double() const
     {
-        if (__builtin_expect(v.exp < -1022 || v.exp > 1022, 0)) {
+        // Unsigned: an exponent below the range wraps above it.
+        if (__builtin_expect((v.se & ~kSign) - (kBias - 1022) > 2044, 0)) {
             common->left = true;
             return 0;
         }
@@ -584,7 +633,7 @@ template <Rounding M> inline Ordinary<M> operator+(const Ordinary<M> &x, const O
     Finite sum;
     if (__builtin_expect(!finite_sum(*x.common, x.v, y.v, sum), 0)) {
         x.common->left = true;
-        sum = {false, 0, kIntegerBit};  // any finite value: the result is not used
+        sum = {kBias, kIntegerBit};  // any finite value: the result is not used
     }
     return {sum, x.common};
 }
@@ -592,7 +641,7 @@ template <Rounding M> inline Ordinary<M> operator+(const Ordinary<M> &x, const O
 template <Rounding M> inline Ordinary<M> operator-(const Ordinary<M> &x, const Ordinary<M> &y)
 {
     Ordinary<M> negated = y;
-    negated.v.negative = !y.v.negative;
+    negated.v.se ^= kSign;
     return x + negated;
 }
 
@@ -613,7 +662,7 @@ template <Rounding M> inline void note(const Ordinary<M> &, const char *) {}
 template <Rounding M> inline Ordinary<M> widen(const Ordinary<M> &kin, double v) { return kin.common->load(v); }
 template <Rounding M> inline bool operator==(const Ordinary<M> &x, const Ordinary<M> &y)
 {
-    return x.v.negative == y.v.negative && x.v.exp == y.v.exp && x.v.sig == y.v.sig;
+    return x.v.se == y.v.se && x.v.sig == y.v.sig;
 }
 
 } // namespace
