@@ -132,23 +132,24 @@ struct Deferring {
     __attribute__((always_inline)) bool operator()(const Operands &, Real x, Real y, __complex__ double &q) const
     {
 #if defined(__i386__)
-        // Both parts stored first, the test is of the stored x's exponent,
-        // by the integer unit: on the x87 (fucomi, jp) it cost up to a
-        // tenth of the throughput with whole-store callers. All ones is a
-        // NaN or an infinity; an infinite x is deferred too, harmlessly:
-        // the second division stores the same bits and raises no flag
-        // that the first had not. The test is an asm goto so that its
-        // jump stays out of line and each branch keeps its own return: as
-        // C, gcc merged the two branches' tests, or put the deferral in
-        // line and the return behind a taken jump.
+        // Both parts stored first, the test is of the stored x's high
+        // word, by the integer unit: on the x87 (fucomi, jp) it cost up
+        // to a tenth of the throughput with whole-store callers. x87
+        // arithmetic gives quiet NaNs only, and the store keeps the quiet
+        // bit, so the exponent all ones with the quiet bit set is exactly
+        // a NaN x; an infinity, or a finite x that overflows at the
+        // store, is no NaN and returns. The test is an asm goto so that
+        // its jump stays out of line and each branch keeps its own
+        // return: as C, gcc merged the two branches' tests, or put the
+        // deferral in line and the return behind a taken jump.
         __real__ q = static_cast<double>(x);
         __imag__ q = static_cast<double>(y);
         typedef uint32_t __attribute__((may_alias)) word;
         const word &x_high = *reinterpret_cast<const word *>(reinterpret_cast<const char *>(&q) + high_offset);
         uint32_t scratch;
         __asm__ volatile goto("movl %1, %0\n\t"
-                              "andl $0x7ff00000, %0\n\t"
-                              "cmpl $0x7ff00000, %0\n\t"
+                              "andl $0x7ff80000, %0\n\t"
+                              "cmpl $0x7ff80000, %0\n\t"
                               "je %l[deferred]"
                               : "=r"(scratch)
                               : "m"(x_high), "m"(q)

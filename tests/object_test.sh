@@ -76,8 +76,9 @@ align=$(readelf -SW "$object" | sed -n "s/^ *\[ *$section\] .* \([0-9]*\)\$/\1/p
 # run of code; on i386 none between its first store and its NaN test
 # either. On i386 the NaN test is the integer unit's, of the stored
 # x: both parts stored through the result pointer, the high word of the
-# real part read back, its exponent compared with all ones, and a je to
-# the deferral; no x87 comparison waits for x's division. On x86_64 the
+# real part read back, its exponent and quiet bit compared with all ones
+# (a NaN; an infinity returns), and a je to the deferral; no x87
+# comparison waits for x's division. On x86_64 the
 # parts return in registers, and x's test is the x87's (fucomi, jp).
 case $stack in esp) nan_test=stored ;; *) nan_test=x87 ;; esac
 rm -f common_path.txt faults.txt
@@ -93,10 +94,10 @@ awk -v stack="$stack" -v nan_test="$nan_test" '
     return 0
   }
   function stored_test(i,   s, r, m, l, k, y) {
-    s = arg[i - 1]; sub(/^\$0x7ff00000,/, "", s)
+    s = arg[i - 1]; sub(/^\$0x7ff80000,/, "", s)
     if (op[i] != "je") fault("the NaN test does not jump to the deferral when all ones: " addr[i] " " op[i])
     m = writer(i - 2, s)
-    if (!m || op[m] !~ /^and/ || arg[m] != "$0x7ff00000," s) { fault("the NaN test does not mask the exponent: " addr[i]); return }
+    if (!m || op[m] !~ /^and/ || arg[m] != "$0x7ff80000," s) { fault("the NaN test does not mask the exponent and quiet bit: " addr[i]); return }
     l = writer(m - 1, s); r = arg[l]
     if (!l || op[l] !~ /^mov/ || !sub("^0x4\\(%[a-z]+\\)," s "$", "", r)) { fault("the NaN test does not read a stored high word: " addr[i]); return }
     r = arg[l]; sub(/^0x4/, "", r); sub(/,.*/, "", r)
@@ -122,7 +123,7 @@ awk -v stack="$stack" -v nan_test="$nan_test" '
         if (op[i] ~ /^j/) {
           split(arg[i], d, " "); target = d[1]
           if (nan_test == "x87" && op[i] ~ /^(jp|jnp|jpe|jpo)$/) { after = 1; i++; continue }
-          if (nan_test == "stored" && op[i] != "jmp" && op[i - 1] ~ /^cmp/ && arg[i - 1] ~ /^\$0x7ff00000,%/) {
+          if (nan_test == "stored" && op[i] != "jmp" && op[i - 1] ~ /^cmp/ && arg[i - 1] ~ /^\$0x7ff80000,%/) {
             stored_test(i); after = 1; i++; continue
           }
           if (after) fault("a jump after the NaN test: " addr[i] " " op[i] " " arg[i])
