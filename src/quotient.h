@@ -141,7 +141,9 @@ struct Deferring {
         // store, is no NaN and returns. The test is an asm goto so that
         // its jump stays out of line and each branch keeps its own
         // return: as C, gcc merged the two branches' tests, or put the
-        // deferral in line and the return behind a taken jump.
+        // deferral in line and the return behind a taken jump. It reads
+        // all of q, so that both stores come first; volatile, because gcc
+        // drops an asm goto whose output goes unused.
         __real__ q = static_cast<double>(x);
         __imag__ q = static_cast<double>(y);
         typedef uint32_t __attribute__((may_alias)) word;
