@@ -124,26 +124,51 @@ struct Recovering {
     }
 };
 
-// Deferring: a NaN x leaves q alone, for the caller to divide again with
-// Recovering. Only one comparison and no call stand between the
-// arithmetic and the stores, so the common path keeps no frame for a call
-// and takes no jump after its last branch.
+// Deferring: where x is NaN it answers false, for the caller to divide
+// again with Recovering, which writes q anew. No call stands between the
+// arithmetic and the return, so the common path keeps no frame for one.
 struct Deferring {
     template <class Real>
     __attribute__((always_inline)) bool operator()(const Operands &, Real x, Real y, __complex__ double &q) const
     {
+#if defined(__i386__)
+        // Both parts stored first, the test is of the stored x's high
+        // word, by the integer unit: on the x87 (fucomi, jp) it cost up
+        // to a tenth of the throughput with whole-store callers. x87
+        // arithmetic gives quiet NaNs only, and the store keeps the quiet
+        // bit, so the exponent all ones with the quiet bit set is exactly
+        // a NaN x; an infinity, or a finite x that overflows at the
+        // store, is no NaN and returns. The test is an asm goto so that
+        // its jump stays out of line and each branch keeps its own
+        // return: as C, gcc merged the two branches' tests, or put the
+        // deferral in line and the return behind a taken jump. It reads
+        // all of q, so that both stores come first; volatile, because gcc
+        // drops an asm goto whose output goes unused.
+        __real__ q = static_cast<double>(x);
+        __imag__ q = static_cast<double>(y);
+        typedef uint32_t __attribute__((may_alias)) word;
+        const word &x_high = *reinterpret_cast<const word *>(reinterpret_cast<const char *>(&q) + high_offset);
+        uint32_t scratch;
+        __asm__ volatile goto("movl %1, %0\n\t"
+                              "andl $0x7ff80000, %0\n\t"
+                              "cmpl $0x7ff80000, %0\n\t"
+                              "je %l[deferred]"
+                              : "=r"(scratch)
+                              : "m"(x_high), "m"(q)
+                              : "cc"
+                              : deferred);
+        return true;
+    deferred:
+        return false;
+#else
+        // (On x86_64 the parts return in registers: q need not be in
+        // memory, and x is tested before its store.)
         if (is_nan(x))
             return false;
         __real__ q = static_cast<double>(x);
         __imag__ q = static_cast<double>(y);
-#if defined(__i386__)
-        // Keeps the stores in this branch: sunk into one shared by both,
-        // they took each part through a double in a register, one more
-        // store and load, and a jump to the shared tail. (On x86_64 the
-        // parts return in registers, and q need not be in memory.)
-        __asm__("" : : "m"(q));
-#endif
         return true;
+#endif
     }
 };
 

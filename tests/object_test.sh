@@ -68,43 +68,83 @@ align=$(readelf -SW "$object" | sed -n "s/^ *\[ *$section\] .* \([0-9]*\)\$/\1/p
   fail "__divdc3 does not start a 64-byte block (section alignment $align, value 0x${entry% *})"
 
 # The common path: every instruction that a call whose x is a number runs,
-# found by following the code from the entry, the NaN test's jump (jp)
-# never taken. It makes no call and writes no frame (the stack pointer
-# stays as the caller left it, nothing is stored below it), so that the
-# recovery costs the common path nothing; and after its NaN test it takes
-# no jump before returning, so that a mispredicted branch restarts on a
-# straight run of code.
+# found by following the code from the entry, the NaN test's jump never
+# taken. It makes no call and writes no frame (the stack pointer stays as
+# the caller left it, nothing is stored below it), so that the recovery
+# costs the common path nothing; and after its NaN test it takes no jump
+# before returning, so that a mispredicted branch restarts on a straight
+# run of code; on i386 none between its first store and its NaN test
+# either. On i386 the NaN test is the integer unit's, of the stored
+# x: both parts stored through the result pointer, the high word of the
+# real part read back, its exponent and quiet bit compared with all ones
+# (a NaN; an infinity returns), and a je to the deferral; no x87
+# comparison waits for x's division. On x86_64 the
+# parts return in registers, and x's test is the x87's (fucomi, jp).
+case $stack in esp) nan_test=stored ;; *) nan_test=x87 ;; esac
 rm -f common_path.txt faults.txt
-awk -v stack="$stack" '
+awk -v stack="$stack" -v nan_test="$nan_test" '
+  function fault(text) { print text > "faults.txt" }
+  # The integer NaN test ending at the jump i, and the stores it reads:
+  # going back through its straight run of code, the last writes of the
+  # compared register are the mask and, before it, the load of a stored
+  # high word (0x4 past the result pointer), and y and x were stored
+  # through that pointer before the load.
+  function writer(k, s) {
+    for (; k > 0 && op[k] !~ /^(j|ret)/; k--) if (arg[k] ~ "," s "$") return k
+    return 0
+  }
+  function stored_test(i,   s, r, m, l, k, y) {
+    s = arg[i - 1]; sub(/^\$0x7ff80000,/, "", s)
+    if (op[i] != "je") fault("the NaN test does not jump to the deferral when all ones: " addr[i] " " op[i])
+    m = writer(i - 2, s)
+    if (!m || op[m] !~ /^and/ || arg[m] != "$0x7ff80000," s) { fault("the NaN test does not mask the exponent and quiet bit: " addr[i]); return }
+    l = writer(m - 1, s); r = arg[l]
+    if (!l || op[l] !~ /^mov/ || !sub("^0x4\\(%[a-z]+\\)," s "$", "", r)) { fault("the NaN test does not read a stored high word: " addr[i]); return }
+    r = arg[l]; sub(/^0x4/, "", r); sub(/,.*/, "", r)
+    y = 0
+    for (k = l - 1; k > 0 && op[k] !~ /^(j|ret)/; k--) {
+      if (op[k] == "fstpl" && arg[k] == "0x8" r) y = 1
+      if (op[k] == "fstpl" && arg[k] == r && y) return
+    }
+    fault("x and y are not stored through " r " before the NaN test: " addr[i])
+  }
   { rest = $0; sub(/^[^\t]*\t[^ ]+ */, "", rest)
     sub(/:/, "", $1); n++; at[$1] = n; addr[n] = $1; op[n] = $2; arg[n] = rest }
   END {
-    todo[1] = 1 " " 0; t = 1
+    todo[1] = 1 " " 0 " " 0; t = 1
     while (t > 0) {
-      split(todo[t], w, " "); t--; i = w[1]; after = w[2]
+      split(todo[t], w, " "); t--; i = w[1]; after = w[2]; stored = w[3]
       for (;;) {
-        if ((i " " after) in seen) break
-        seen[i " " after] = 1
+        if ((i " " after " " stored) in seen) break
+        seen[i " " after " " stored] = 1
+        if (nan_test == "stored" && op[i] == "fstpl") stored = 1
         print addr[i], op[i], arg[i], (after ? "after-nan-test" : "") > "common_path.txt"
         if (op[i] ~ /^ret/) break
         if (op[i] ~ /^j/) {
           split(arg[i], d, " "); target = d[1]
-          if (op[i] ~ /^(jp|jnp|jpe|jpo)$/) { after = 1; i++; continue }
-          if (after) print "a jump after the NaN test: " addr[i] " " op[i] " " arg[i] > "faults.txt"
-          if (!(target in at)) { print "a jump out of __divdc3: " addr[i] " " op[i] " " arg[i] > "faults.txt"; break }
-          todo[++t] = at[target] " " after
+          if (nan_test == "x87" && op[i] ~ /^(jp|jnp|jpe|jpo)$/) { after = 1; i++; continue }
+          if (nan_test == "stored" && op[i] != "jmp" && op[i - 1] ~ /^cmp/ && arg[i - 1] ~ /^\$0x7ff80000,%/) {
+            stored_test(i); after = 1; i++; continue
+          }
+          if (after) fault("a jump after the NaN test: " addr[i] " " op[i] " " arg[i])
+          else if (stored) fault("a jump between the stores and the NaN test: " addr[i] " " op[i] " " arg[i])
+          if (!(target in at)) { fault("a jump out of __divdc3: " addr[i] " " op[i] " " arg[i]); break }
+          todo[++t] = at[target] " " after " " stored
           if (op[i] == "jmp") break
         }
         i++
-        if (i > n) { print "the common path runs off the end" > "faults.txt"; break }
+        if (i > n) { fault("the common path runs off the end"); break }
       }
     }
   }' common.txt
 : >> faults.txt
 [ -s common_path.txt ] || fail "no common path found in __divdc3"
 grep -q after-nan-test common_path.txt || fail "the common path has no NaN test"
+grep -E '^[0-9a-f]+ ret' common_path.txt | grep -v after-nan-test && fail "the common path returns without its NaN test"
 [ -s faults.txt ] && fail "$(cat faults.txt)"
 grep -E '\s(call|push|pop|enter|leave)' common_path.txt && fail "the common path calls, pushes or pops"
+[ "$nan_test" = stored ] && grep -E '^[0-9a-f]+ (fu?com|ftst|fxam|fn?stsw)' common_path.txt &&
+  fail "the common path makes an x87 comparison"
 # (On x86_64 the operands arrive in registers and reach the x87 through
 # the red zone below the stack pointer: there the frame is not checked.)
 [ "$stack" = esp ] && grep -E "^[0-9a-f]+ [a-z]+ .*,%$stack( |\$)|^[0-9a-f]+ mov[a-z]* [^ ]*,[^ ]*\(%$stack\)|^[0-9a-f]+ (fst|fist|fbstp|fnst)[a-z]* [^ ]*\(%$stack\)" \
