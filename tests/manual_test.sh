@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSL-1.0
 # cdiv(1) as a reader gets it: it renders without a single warning, and
 # every example in it is a real run: each "$ command" under EXAMPLES, run
-# with this cdiv, prints exactly the lines the page shows beneath it.
+# with this cdiv, prints exactly the lines the page shows beneath it; and
+# the error the page shows below the smallest subnormal is worked out anew.
 # usage: manual_test.sh CDIV PAGE WORK_DIR   (PAGE: cdiv.1, or cdiv.1.gz)
 set -eu
 cdiv=$(realpath "$1") page=$(realpath "$2") work=$3
