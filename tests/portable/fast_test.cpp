@@ -107,10 +107,10 @@ void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 const Row kRows[] = {
     {"decided, dividing by c", 1, 2, 3, 0.5, {D, D, D, D}},
     {"decided, dividing by d", -1.5, 2.25, -0.3, 7, {D, D, D, D}},
-    // x = (3a + b)/10 is 2^-58/10 above 0.75 + 2^-54, the midpoint of two
-    // doubles (two thirds of the bound), which only rounding to nearest has
-    // as a boundary; y is 6 bounds from any double.
-    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-58, 3, 1, {U, D, D, D}},
+    // x = (3a + b)/10 is 2^-59/10 above 0.75 + 2^-54, the midpoint of two
+    // doubles (half the bound), which only rounding to nearest has as a
+    // boundary; y is 3 bounds from any double.
+    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-59, 3, 1, {U, D, D, D}},
     // (2 + 4i) / (3 + i) = 1 + i, r = 1/3 inexact: both parts doubles, the
     // directed modes' boundaries.
     {"an exact quotient, r inexact", 2, 4, 3, 1, {D, U, U, U}},
@@ -123,13 +123,14 @@ const Row kRows[] = {
     // (-20 + 284i) / (64 + 64i) = 2.0625 + 2.375i, every x87 operation exact:
     // decided to nearest, but maybe exact; the directed modes cannot decide.
     {"an exact quotient", -20, 284, 64, 64, {EM, EU, EU, EU}},
-    {"operands at the range's low end", 0x1p-90, -0x1.8p-90, 0x1.4p-90, 0x1p-90, {D, D, D, D}},
-    {"operands at the range's high end", 0x1.fffffffffffffp90, 0x1.8p90, -0x1.fffffffffffffp90, 0x1.4p90,
+    {"operands at the range's low end", 0x1p-64, -0x1.8p-64, 0x1.4p-64, 0x1p-64, {D, D, D, D}},
+    {"operands at the range's high end", 0x1.fffffffffffffp63, 0x1.8p63, -0x1.fffffffffffffp63, 0x1.4p63,
      {D, D, D, D}},
-    {"a dividend part below the range", 0x1.fffffffffffffp-91, 1, 3, 0.5, {O, O, O, O}},
-    {"a divisor part below the range", 1, 2, 3, 0x1.fffffffffffffp-91, {O, O, O, O}},
-    {"a dividend part above the range", 1, 0x1p91, 3, 0.5, {O, O, O, O}},
-    {"a divisor part above the range", 1, 2, -0x1p91, 0.5, {O, O, O, O}},
+    {"a dividend part below the range", 0x1.fffffffffffffp-65, 1, 3, 0.5, {O, O, O, O}},
+    {"a divisor part below the range", 1, 2, 3, -0x1.fffffffffffffp-65, {O, O, O, O}},
+    {"a dividend part above the range", 1, -0x1p64, 3, 0.5, {O, O, O, O}},
+    {"a divisor part above the range", 1, 2, 0x1p64, 0.5, {O, O, O, O}},
+    {"a subnormal", 1, 2, 3, 0x1p-1074, {O, O, O, O}},
     {"a zero", 0, 2, 3, 0.5, {O, O, O, O}},
     {"an infinity", 1, 2, HUGE_VAL, 0.5, {O, O, O, O}},
     // 3a + b = 2^-40 cancels in x's numerator.
@@ -230,7 +231,8 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
                 const double ratio = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, -static_cast<int>(g() % 8));
                 c = std::copysign(std::fabs(d) / ratio, c);
                 b = (i % 3 == 1 ? -a * c / d : a * d / c) + std::ldexp(static_cast<double>(static_cast<int>(g() % 9) - 4), std::ilogb(b) - 52);
-                if (!std::isnormal(b) || !f::in_range(harness::to_bits(b)) || !f::in_range(harness::to_bits(c)))
+                if (!f::in_range(f::above_lowest(harness::to_bits(std::fabs(b))) |
+                                 f::above_lowest(harness::to_bits(std::fabs(c)))))
                     continue;
             }
             constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
@@ -238,7 +240,7 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
             f::Evaluation e;
             {
                 const harness::ScopedMode scope({rounding, 64});
-                e = f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d);
+                e = f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
             }
             s::Env env(s::rounding_from(rounding), 64);
             Kept kept;
