@@ -51,7 +51,10 @@ else outside="copysign fegetround feraiseexcept "; fi
 # of the C library's floating-point environment (only a jump to what it
 # leaves undecided). Without it, the entry reads the mode at once.
 if [ "$arithmetic" = soft ]; then
-  objdump -d -r --no-show-raw-insn "$object" |
+  # The target's own objdump: a cross compiler's prefix names it.
+  disassembler=objdump
+  case $target in x86_64-*) ;; *) command -v "$target-objdump" >/dev/null 2>&1 && disassembler=$target-objdump ;; esac
+  "$disassembler" -d -r --no-show-raw-insn "$object" |
     awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' > entry.txt
   fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z]*|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
   fenv=$(grep -c -E 'fegetround|feraiseexcept|fetestexcept|feclearexcept' entry.txt || true)

@@ -45,7 +45,11 @@ const char *way_name(Way w)
     return "?";
 }
 
-Way way(double a, double b, double c, double d, __complex__ double &q)
+// Out of line and opaque (noipa) here and below, so that the compiler
+// cannot move the fast path's arithmetic across the calls that set the
+// rounding mode around it: gcc for aarch64 did, and evaluated part of it
+// in the mode before.
+__attribute__((noipa)) Way way(double a, double b, double c, double d, __complex__ double &q)
 {
     switch (f::divide(a, b, c, d, q)) {
     case f::Exit::decided: return Way::decided;
@@ -215,6 +219,13 @@ double in_range(std::mt19937_64 &g)
     return std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, e) * (g() & 1 ? -1 : 1);
 }
 
+__attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, double d)
+{
+    constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
+    const bool by_d = (harness::to_bits(d) & magnitude) > (harness::to_bits(c) & magnitude);
+    return f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
+}
+
 // Random operands across the range, then the same with a numerator
 // cancelling: b nearly -ac/d (x) or ad/c (y), a few units off.
 TEST(Bound, HoldsOverRandomAndCancellingOperands)
@@ -235,12 +246,10 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
                                  f::above_lowest(harness::to_bits(std::fabs(c)))))
                     continue;
             }
-            constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
-            const bool by_d = (harness::to_bits(d) & magnitude) > (harness::to_bits(c) & magnitude);
             f::Evaluation e;
             {
                 const harness::ScopedMode scope({rounding, 64});
-                e = f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
+                e = evaluated(a, b, c, d);
             }
             s::Env env(s::rounding_from(rounding), 64);
             Kept kept;
