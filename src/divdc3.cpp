@@ -123,11 +123,11 @@ __attribute__((noinline, flatten)) __complex__ double exact_format(double a, dou
 // put back (cleared) only where that path hands the quotient on after
 // raising it, where the exact format then raises what the x87 would. The
 // empty asm makes the evaluation's operands depend on the reading, so
-// that no operation of it is moved above the call. (Operands out of range
-// go to the exact format at once: nothing has run.) An undecided quotient with an inexact r has raised
-// inexact already (r itself), and in range that is all the exact format
-// raises: it decides, and feraiseexcept, which costs more than the whole
-// fast path, is left out.
+// that no operation of it is moved above the call. (Operands out of
+// range go to the exact format at once: nothing has run.) An undecided
+// quotient with an inexact r has raised inexact already (r itself), and in
+// range that is all the exact format raises: it decides, and
+// feraiseexcept, which costs more than the whole fast path, is left out.
 __attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
                                                              divdc3::fast::Exit exit)
 {
