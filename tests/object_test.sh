@@ -38,10 +38,16 @@ awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt
 # The x87 routine calls copysign alone; the portable one also reads the
 # rounding mode and raises the flags its arithmetic gathered.
 undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt | sort | tr '\n' ' ')
-# With its fast path (DIVDC3_FAST_PATH=1 in the environment: the compiler
-# has a fused multiply-add), it also reads and clears inexact where r is
-# exact.
-fast=${DIVDC3_FAST_PATH:-0}
+# With its fast path, where the compiler has a fused multiply-add of the
+# processor's own (__FP_FAST_FMA), it also reads and clears inexact where r
+# is exact. A build whose target options the compiler's defaults do not
+# tell (the portable preset's -march=x86-64-v3) says so in the environment,
+# DIVDC3_FAST_PATH=1 or 0.
+fast=${DIVDC3_FAST_PATH:-}
+if [ -z "$fast" ]; then
+  fast=0
+  $cc $bits -dM -E -x c /dev/null | grep -q '^#define __FP_FAST_FMA ' && fast=1
+fi
 if [ "$arithmetic" = x87 ]; then outside="copysign "
 elif [ "$fast" = 1 ]; then outside="copysign feclearexcept fegetround feraiseexcept fetestexcept "
 else outside="copysign fegetround feraiseexcept "; fi
