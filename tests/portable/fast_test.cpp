@@ -47,8 +47,8 @@ const char *way_name(Way w)
 
 // Out of line and opaque (noipa) here and below, so that the compiler
 // cannot move the fast path's arithmetic across the calls that set the
-// rounding mode around it: gcc for aarch64 did, and evaluated part of it
-// in the mode before.
+// rounding mode around it: gcc promises nothing about the order of
+// floating-point operations and fesetround.
 __attribute__((noipa)) Way way(double a, double b, double c, double d, __complex__ double &q)
 {
     switch (f::divide(a, b, c, d, q)) {
