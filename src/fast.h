@@ -29,7 +29,8 @@
 
 #include <math.h>
 #include <stdint.h>
-#include <string.h>
+
+#include "extended.h"
 
 namespace divdc3::fast {
 // Internal linkage, as for the quotient.
@@ -51,18 +52,9 @@ constexpr int kLowest = -64, kHighest = 63;
 inline uint64_t above_lowest(uint64_t magnitude) { return (magnitude >> 52) - static_cast<uint64_t>(1023 + kLowest); }
 inline bool in_range(uint64_t magnitudes_above_lowest_ored) { return magnitudes_above_lowest_ored >> 7 == 0; }
 
-inline uint64_t bits_of(double v)
-{
-    uint64_t bits;
-    memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-inline double as_double(uint64_t bits)
-{
-    double v;
-    memcpy(&v, &bits, sizeof v);
-    return v;
-}
+// A double's bit pattern and back, as the software format takes them.
+using soft::as_double;
+using soft::bits_of;
 constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);  // all but the sign
 
 // An unevaluated sum hi + lo.
