@@ -26,11 +26,24 @@ extern "C" {
 #if BENCH_PORTABLE
 // The delivered portable object, its symbol renamed to stand beside the x87 one.
 __complex__ double divdc3_portable(double, double, double, double);
-// The same object with its calls of fegetround and feraiseexcept bound to
-// the stand-ins below: its arithmetic alone.
+// The same object with its calls of the C library's fenv functions bound
+// to the stand-ins below: its arithmetic alone. They count the calls: the
+// exact format reads the mode once a call, and the fast path's exact r
+// reads the inexact flag once.
 __complex__ double divdc3_arithmetic(double, double, double, double);
-int bench_fegetround(void) { return FE_TONEAREST; }
+static size_t exact_format_calls, exact_ratio_calls;
+int bench_fegetround(void)
+{
+    exact_format_calls++;
+    return FE_TONEAREST;
+}
 int bench_feraiseexcept(int) { return 0; }
+int bench_fetestexcept(int)
+{
+    exact_ratio_calls++;
+    return 0;
+}
+int bench_feclearexcept(int) { return 0; }
 #else
 // The routine and its floors, each copied to every 16-byte offset of a
 // 64-byte fetch block (place.sh).
@@ -152,6 +165,28 @@ struct Function {
     const char *name;
     Quotient f;  // null: the naive formula, inline
 };
+
+#if BENCH_PORTABLE
+// The shares of a class's calls that reach the exact format and that read
+// the inexact flag (an exact r), from one pass of the counted object.
+struct Shares {
+    double exact_format, exact_ratio;
+};
+Shares shares(const Class &k)
+{
+    std::mt19937_64 g(12345);
+    const std::vector<Operands> in = k.make(g);
+    std::vector<__complex__ double> out(in.size());
+    exact_format_calls = exact_ratio_calls = 0;
+    throughput_clang(divdc3_arithmetic, in.data(), in.size(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    return {static_cast<double>(exact_format_calls) / in.size(), static_cast<double>(exact_ratio_calls) / in.size()};
+}
+
+// The classes whose goal is the x87 routine's time within 1.5 times:
+// ordinary operands, either branch, and equal divisor magnitudes.
+bool has_time_goal(const Class &k) { return !k.recovery && std::string(k.name) != "huge_and_tiny"; }
+#endif
 
 #if BENCH_PORTABLE
 // What the portable routine pays the C library on a call that raises
@@ -317,11 +352,14 @@ public:
         ConsoleReporter::Finalize();
 #if BENCH_PORTABLE
         std::printf("\nns per call of the portable routine, of the x87 routine, of the portable routine's arithmetic\n"
-                    "alone (the C library's fegetround and feraiseexcept replaced by trivial functions) and of\n"
-                    "those two calls alone, and the ratios to the x87 routine: medians over the repetitions, each\n"
-                    "repetition the median of paired timings; the goal is the arithmetic's\n");
-        std::printf("%-10s %-19s %-18s %9s %8s %8s %8s %7s %13s %7s  %s\n", "measure", "caller", "class", "portable",
-                    "x87", "arith", "fenv", "ratio", "ratio range", "arith/", "goal");
+                    "alone (the C library's fenv calls replaced by trivial functions) and of fegetround and\n"
+                    "feraiseexcept alone, and the ratios to the x87 routine: medians over the repetitions, each\n"
+                    "repetition the median of paired timings; exact%% is the share of calls that reach the exact\n"
+                    "format (fegetround, feraiseexcept), test%% the share that read the inexact flag (an exact r).\n"
+                    "The goal: the portable routine, real fenv calls and all, within 1.5 times the x87 routine\n"
+                    "for ordinary operands and equal divisor magnitudes\n");
+        std::printf("%-10s %-19s %-18s %9s %8s %8s %8s %7s %13s %7s %7s %7s  %s\n", "measure", "caller", "class",
+                    "portable", "x87", "arith", "fenv", "ratio", "ratio range", "arith/", "exact%", "test%", "goal");
 #else
         const size_t p = delivered_offset();
         std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations) and to\n"
@@ -356,11 +394,13 @@ public:
                     };
 #if BENCH_PORTABLE
                     const double arithmetic = median(m["arithmetic/floor"]);
-                    if (!k.recovery)
-                        goal(arithmetic, 5.0, "");
-                    std::printf("%-10s %-19s %-18s %9.2f %8.2f %8.2f %8.2f %7.3f %13s %7.3f  %s\n", measure, c.name,
-                                k.name, median(m["portable_ns"]), median(m["x87_ns"]), median(m["arithmetic_ns"]),
-                                median(m["fenv_calls_ns"]), ratio, range, arithmetic, verdict.c_str());
+                    if (has_time_goal(k))
+                        goal(ratio, 1.5, "");
+                    const Shares share = shares(k);
+                    std::printf("%-10s %-19s %-18s %9.2f %8.2f %8.2f %8.2f %7.3f %13s %7.3f %7.2f %7.2f  %s\n",
+                                measure, c.name, k.name, median(m["portable_ns"]), median(m["x87_ns"]),
+                                median(m["arithmetic_ns"]), median(m["fenv_calls_ns"]), ratio, range, arithmetic,
+                                100 * share.exact_format, 100 * share.exact_ratio, verdict.c_str());
 #else
                     // Against the branch floor in every class; the predictable
                     // ones against the plain floor too, gcc's callers closer,
@@ -447,6 +487,15 @@ int main(int argc, char **argv)
             }
         std::fprintf(stderr, "no class %s\n", argv[2]);
         return 2;
+    }
+    // --shares: per class, the percentages of calls that reach the exact
+    // format and that read the inexact flag (bench/instructions.sh).
+    if (argc == 2 && std::string(argv[1]) == "--shares") {
+        for (const Class &k : kClasses) {
+            const Shares share = shares(k);
+            std::printf("%s %.2f %.2f\n", k.name, 100 * share.exact_format, 100 * share.exact_ratio);
+        }
+        return 0;
     }
 #else
     // The copies must sit where their names say in the linked program, or

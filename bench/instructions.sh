@@ -2,16 +2,22 @@
 # SPDX-License-Identifier: BSL-1.0
 # Instructions per call of the portable routine, counted by callgrind on
 # each operand class of the benchmark: the routine with what it calls
-# (total), that without the C library's fegetround and feraiseexcept
-# (routine, their PLT stubs included), and those two calls apart. Counting
-# integer instructions is valgrind's own work; no result is judged here.
+# (total), that without the C library's fenv functions (routine, their PLT
+# stubs included), fegetround and feraiseexcept apart and fetestexcept and
+# feclearexcept together (fetest), and the shares of calls that reach the
+# exact format (exact%, the ones that call fegetround and feraiseexcept)
+# and that read the inexact flag (test%, an exact r), from a run of the
+# benchmark's counted copy of the object. The goal: at most 150 in all for
+# ordinary operands. Counting integer instructions is valgrind's own work;
+# no result is judged here.
 # usage: bench/instructions.sh BUILD_DIR   (a portable build, divdc3_bench built)
 set -eu
 command -v valgrind >/dev/null 2>&1 || { echo "instructions.sh: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
 bench=$1/bench/divdc3_bench
 work=$1/bench/callgrind
 mkdir -p "$work"
-printf '%-18s %9s %9s %9s %9s\n' class total routine fegetround feraise
+"$bench" --shares > "$work/shares.txt"
+printf '%-18s %9s %9s %9s %9s %9s %7s %7s  %s\n' class total routine fegetround feraise fetest exact% test% goal
 for class in predictable random_branch huge_and_tiny equal_magnitudes zero_divisor infinite_divisor \
   infinite_dividend; do
   out=$work/$class.out
@@ -23,6 +29,12 @@ for class in predictable random_branch huge_and_tiny equal_magnitudes zero_divis
   total=$(count ':divdc3_portable ')
   get=$(count ':fegetround ')
   raise=$(count ':feraiseexcept ')
-  awk -v c="$class" -v n="$calls" -v t="${total:-0}" -v g="${get:-0}" -v r="${raise:-0}" 'BEGIN {
-    printf "%-18s %9.1f %9.1f %9.1f %9.1f\n", c, t / n, (t - g - r) / n, g / n, r / n }'
+  test=$(count ':fetestexcept ')
+  clear=$(count ':feclearexcept ')
+  awk -v c="$class" -v n="$calls" -v t="${total:-0}" -v g="${get:-0}" -v r="${raise:-0}" -v x="${test:-0}" \
+    -v y="${clear:-0}" -v s="$(awk -v c="$class" '$1 == c {print $2, $3}' "$work/shares.txt")" 'BEGIN {
+    split(s, share, " ")
+    goal = (c == "predictable" || c == "random_branch") ? (t / n <= 150 ? "150 met" : "150 MISSED") : "-"
+    printf "%-18s %9.1f %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f  %s\n", c, t / n, (t - g - r - x - y) / n, g / n, r / n,
+      (x + y) / n, share[1], share[2], goal }'
 done

@@ -9,6 +9,13 @@
 #include <fenv.h>
 
 #include "extended.h"
+// The fast path needs a fused multiply-add that is the processor's own.
+#if defined(__FP_FAST_FMA)
+#define DIVDC3_FAST 1
+#include "fast.h"
+#else
+#define DIVDC3_FAST 0
+#endif
 #elif !defined(__i386__) && !defined(__x86_64__)
 #error "no x87 here: build with the software extended type (DIVDC3_SOFT)"
 #endif
@@ -61,19 +68,18 @@ __attribute__((noinline)) unsigned in_whole_format(divdc3::soft::Rounding mode, 
     return env.flags;
 }
 
-} // namespace
-
-DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
-
-// The caller's rounding mode is read once; the flags that the arithmetic
-// gathered are raised together at the end, as the hardware would have
-// raised them one by one. Four normal operands take the common path
-// first, compiled once for each mode; what it cannot finish, and every
-// other operand, takes the whole format. Nothing of the first attempt is
-// kept when it is left: it raised no flag outside the evaluation and
-// stored nothing that stays. Flattened: the common path's evaluation stays
-// in registers only if all of it is inlined here.
-__attribute__((flatten)) __complex__ double quotient(double a, double b, double c, double d)
+// The quotient in the exact format: the caller's rounding mode is read
+// once; the flags that the arithmetic gathered are raised together at the
+// end, as the hardware would have raised them one by one, but for those in
+// already, which the processor has raised for this call. Four normal
+// operands take the common path first, compiled once for each mode; what
+// it cannot finish, and every other operand, takes the whole format.
+// Nothing of the first attempt is kept when it is left: it raised no flag
+// outside the evaluation and stored nothing that stays. Flattened: the
+// common path's evaluation stays in registers only if all of it is
+// inlined here.
+__attribute__((flatten, always_inline)) inline __complex__ double in_exact_format(double a, double b, double c,
+                                                                                 double d, unsigned already)
 {
     namespace s = divdc3::soft;
     using s::Rounding;
@@ -94,10 +100,84 @@ __attribute__((flatten)) __complex__ double quotient(double a, double b, double 
     }
     if (__builtin_expect(!done, 0))
         flags = in_whole_format(mode, a, b, c, d, q);
+    flags &= ~already;
     if (flags)
         feraiseexcept(fenv_flags(flags));
     return q;
 }
+
+#if DIVDC3_FAST
+
+// The exact format out of line, flattened as the entry is without a fast
+// path: inlined into the fast path's own out-of-line part, the common
+// path's operations were left as calls, a fifth more instructions.
+__attribute__((noinline, flatten)) __complex__ double exact_format(double a, double b, double c, double d,
+                                                                   unsigned already)
+{
+    return in_exact_format(a, b, c, d, already);
+}
+
+// What the fast path (fast.h) did not decide. An exact r is taken on by
+// its own path, which needs the inexact flag as the caller left it: read
+// here, the one place that reads it, before any inexact operation, and
+// put back (cleared) only where that path hands the quotient on after
+// raising it, where the exact format then raises what the x87 would. The
+// empty asm makes the evaluation's operands depend on the reading, so
+// that no operation of it is moved above the call. (Operands out of
+// range go to the exact format at once: nothing has run.) An undecided
+// quotient with an inexact r has raised inexact already (r itself), and in
+// range that is all the exact format raises: it decides, and
+// feraiseexcept, which costs more than the whole fast path, is left out.
+__attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
+                                                             divdc3::fast::Exit exit)
+{
+    namespace f = divdc3::fast;
+    unsigned already = 0;
+    if (exit == f::Exit::exact_ratio) {
+        const int raised = fetestexcept(FE_INEXACT);
+        __asm__ volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d) : "r"(raised));
+        __complex__ double q;
+        if (f::exactly(a, b, c, d, q) == f::Exit::decided)
+            return q;
+        if (raised)
+            already = divdc3::soft::inexact;
+        else
+            feclearexcept(FE_INEXACT);
+    } else {
+        already = divdc3::soft::inexact;  // undecided, r inexact
+    }
+    return exact_format(a, b, c, d, already);
+}
+
+#endif
+
+} // namespace
+
+DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
+
+#if DIVDC3_FAST
+
+// Where a fused multiply-add is the processor's own, the fast path first:
+// no call, no reading of the mode, the flags raised by its own operations.
+__complex__ double quotient(double a, double b, double c, double d)
+{
+    __complex__ double q;
+    const divdc3::fast::Exit exit = divdc3::fast::divide(a, b, c, d, q);
+    if (__builtin_expect(exit == divdc3::fast::Exit::decided, 1))
+        return q;
+    if (exit == divdc3::fast::Exit::out_of_range)
+        return exact_format(a, b, c, d, 0);
+    return after_fast_path(a, b, c, d, exit);
+}
+
+#else
+
+__attribute__((flatten)) __complex__ double quotient(double a, double b, double c, double d)
+{
+    return in_exact_format(a, b, c, d, 0);
+}
+
+#endif
 
 #elif defined(__i386__)
 

@@ -38,8 +38,39 @@ awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt
 # The x87 routine calls copysign alone; the portable one also reads the
 # rounding mode and raises the flags its arithmetic gathered.
 undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt | sort | tr '\n' ' ')
-if [ "$arithmetic" = x87 ]; then outside="copysign "; else outside="copysign fegetround feraiseexcept "; fi
+# With its fast path, where the compiler has a fused multiply-add of the
+# processor's own (__FP_FAST_FMA), it also reads and clears inexact where r
+# is exact. A build whose target options the compiler's defaults do not
+# tell (the portable preset's -march=x86-64-v3) says so in the environment,
+# DIVDC3_FAST_PATH=1 or 0.
+fast=${DIVDC3_FAST_PATH:-}
+if [ -z "$fast" ]; then
+  fast=0
+  $cc $bits -dM -E -x c /dev/null | grep -q '^#define __FP_FAST_FMA ' && fast=1
+fi
+if [ "$arithmetic" = x87 ]; then outside="copysign "
+elif [ "$fast" = 1 ]; then outside="copysign feclearexcept fegetround feraiseexcept fetestexcept "
+else outside="copysign fegetround feraiseexcept "; fi
 [ "$undefined" = "$outside" ] || fail "outside references are not just $outside: $undefined"
+
+# The fast path is the entry's own code: fused multiply-adds, and no call
+# of the C library's floating-point environment (only a jump to what it
+# leaves undecided). Without it, the entry reads the mode at once.
+if [ "$arithmetic" = soft ]; then
+  # The target's own objdump: a cross compiler's prefix names it.
+  disassembler=objdump
+  case $target in x86_64-*) ;; *) command -v "$target-objdump" >/dev/null 2>&1 && disassembler=$target-objdump ;; esac
+  "$disassembler" -d -r --no-show-raw-insn "$object" |
+    awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' > entry.txt
+  fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z]*|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
+  fenv=$(grep -c -E 'fegetround|feraiseexcept|fetestexcept|feclearexcept' entry.txt || true)
+  if [ "$fast" = 1 ]; then
+    [ "$fused" -ge 8 ] || fail "the entry has $fused fused multiply-adds: no fast path"
+    [ "$fenv" = 0 ] || fail "the entry's fast path calls the floating-point environment"
+  else
+    [ "$fused" = 0 ] || fail "fused multiply-adds in the entry without a fast path"
+  fi
+fi
 
 # Position-independent: no absolute relocation in code.
 readelf -rW "$object" > relocs.txt

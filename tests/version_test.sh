@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSL-1.0
 # The version is written once, in CMakeLists.txt's project() call; every
 # place that states it must agree: debian/changelog's latest entry,
-# CHANGELOG.md's latest heading, cdiv --version, the header's macros, the
+# CHANGELOG.md's latest release heading (an "Unreleased" one above it
+# gathers what the next release will say), cdiv --version, the header's macros, the
 # CMake package, the pkg-config file and the manual page.
 # usage: version_test.sh VERSION SOURCE_DIR BUILD_DIR CDIV WORK_DIR
 set -eu

@@ -2,7 +2,8 @@
 // verify's reference for the portable routine: the x87 routine, linked into
 // the same program. Under each rounding mode:
 // - the portable object gives the x87's 64-bit results and flags under every
-//   x87 precision control, which it must ignore;
+//   x87 precision control, which it must ignore, and so it does for the same
+//   operands moved into its fast path's range;
 // - its arithmetic, set to 53 and 24 bits, gives what the x87 gives under
 //   that precision control.
 #include <cinttypes>
@@ -52,9 +53,31 @@ bool same(const generators::Operands &o, harness::Mode m, const char *what, cons
 
 } // namespace
 
+// The same set with each operand's exponent moved into the fast path's
+// range, 2^-64 to 2^64 (src/fast.h), sign and significand kept: nearly
+// every generated set has an operand outside it. Equal parts stay equal,
+// so the families' divisors of equal magnitudes and z/z keep their shape.
+generators::Operands in_fast_range(const generators::Operands &o)
+{
+    constexpr uint64_t exponent = uint64_t{0x7ff} << 52, lowest = 1023 - 64;
+    const auto moved = [](uint64_t v) { return (v & ~exponent) | (lowest + ((v >> 52 & 0x7ff) % 128)) << 52; };
+    return {moved(o.a), moved(o.b), moved(o.c), moved(o.d)};
+}
+
 uint64_t all_modes(const generators::Operands &o, const char *origin)
 {
     uint64_t bad = 0;
+    const generators::Operands r = in_fast_range(o);
+    for (const int rounding : harness::kRoundings) {
+        const harness::Mode m{rounding, 64};
+        const harness::Result x87 = harness::divide_bits(r.a, r.b, r.c, r.d, m);
+        harness::Result object;
+        {
+            const harness::ScopedMode scope(m);
+            object = harness::divide_bits(&divdc3_portable, r.a, r.b, r.c, r.d);
+        }
+        bad += !same(r, m, "object, moved into the fast path's range", object, x87, origin);
+    }
     for (const int rounding : harness::kRoundings) {
         const harness::Result x87_64 = harness::divide_bits(o.a, o.b, o.c, o.d, {rounding, 64});
         for (const int precision : {24, 53, 64}) {

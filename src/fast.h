@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: BSL-1.0
+// The portable routine's fast path: each part of the quotient decided in
+// the processor's own doubles, where a fused multiply-add makes products
+// exact. The x87's parts before their stores, X and Y, differ from the
+// exact x = (ac + bd) / D and y = (bc - ad) / D, D = c² + d², by the
+// rounding of its nine 64-bit operations; a double-word value v of each
+// exact part and a bound B on |X - v| are computed, and when v - B and
+// v + B round to the same double in the caller's mode, X rounds to it too
+// (rounding is monotonic), and that double is the part. Anything else goes
+// to the exact format (extended.h), which decides as it always has.
+//
+// Nothing here reads or changes the rounding mode, and every bound holds
+// in all four modes: a double operation's result is within ε = 2^-52 of
+// its exact value, relatively (2^-53 to nearest), an x87 operation's within
+// u = 2^-63. A product's error fma(a, b, -ab) is exact in every mode.
+//
+// Flags. The operands' magnitudes are kept within [2^-64, 2^64), so that
+// no operation below, error terms included, overflows, is invalid or has a
+// tiny inexact result (the smallest nonzero one, a quotient's correction
+// below, is above 2^-8·64-266 = 2^-778), and the x87's intermediates are
+// finite and nonzero: the only flag left in play is inexact. The x87
+// raises it whenever its r is inexact, which is exactly when the double
+// quotient of the same two parts is (a quotient of two 53-bit numbers that
+// fits 64 bits fits 53); so r is computed and tested first, before any
+// other operation, and while it is inexact every inexact raised here is
+// right. An exact r (equal magnitudes, say) goes to its own path
+// (exactly), where the caller has read the inexact flag first.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+
+#include "extended.h"
+
+namespace divdc3::fast {
+// Internal linkage, as for the quotient.
+namespace {
+
+// How the fast path left a quotient.
+enum class Exit : uint8_t {
+    decided,       // q holds both parts; inexact is the only flag raised, and the x87 raises it too
+    out_of_range,  // an operand outside [2^-64, 2^64) in magnitude (zeros, infinities, NaNs too): nothing ran
+    exact_ratio,   // r is exact: nothing inexact has run yet; exactly() takes it on
+    undecided,     // a part lies too near a rounding boundary (a midpoint, or a double in a directed mode)
+    maybe_exact,   // (exactly) decided, but the exact quotient may be two doubles: the x87 may raise nothing
+};
+
+// The range: 2^-64 <= |v| < 2^64, 128 exponents, so that one test of the
+// four operands' exponent fields, less the lowest's, ORed together, tells
+// whether each is below 128 (a field below the lowest wraps above it).
+constexpr int kLowest = -64, kHighest = 63;
+inline uint64_t above_lowest(uint64_t magnitude) { return (magnitude >> 52) - static_cast<uint64_t>(1023 + kLowest); }
+inline bool in_range(uint64_t magnitudes_above_lowest_ored) { return magnitudes_above_lowest_ored >> 7 == 0; }
+
+// A double's bit pattern and back, as the software format takes them.
+using soft::as_double;
+using soft::bits_of;
+constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);  // all but the sign
+
+// An unevaluated sum hi + lo.
+struct Pair {
+    double hi, lo;
+};
+
+// The product ab as p + e, exactly: in range, e is a double in any mode.
+struct Product {
+    double p, e;
+};
+inline Product product(double a, double b)
+{
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+}
+
+// big + small for |big| >= |small|, each with its error, as a pair within
+// 4ε²(|big.p| + |small.p|) of the exact sum of all four (the derivation
+// beside the bound, below). s - big is exact in every mode (the ordered
+// sum's lemma); small - (s - big) is the error of s, exact to nearest and
+// within ε of it otherwise.
+inline Pair sum(const Product &big, const Product &small)
+{
+    const double s = big.p + small.p;
+    const double t = small.p - (s - big.p);
+    return {s, t + (big.e + small.e)};
+}
+
+// A numerator, ab + cd, and the magnitude of the product that the x87's
+// r enters (the one with the smaller divisor part: ab where by_small is
+// all ones, cd where it is zero), which the bound scales. The products
+// are ordered by magnitude with masks on their bit patterns: a branch on
+// random operands mispredicts, and compilers make one of a choice between
+// doubles. The errors' sum does not depend on the order.
+struct Numerator {
+    Pair n;
+    double with_r;
+};
+inline Numerator numerator(double a, double b, double c, double d, uint64_t by_small)
+{
+    const Product p = product(a, b), q = product(c, d);
+    const uint64_t p_bits = bits_of(p.p), q_bits = bits_of(q.p);
+    const uint64_t p_magnitude = p_bits & kMagnitude, q_magnitude = q_bits & kMagnitude;
+    const uint64_t moved = (p_bits ^ q_bits) & -static_cast<uint64_t>(q_magnitude > p_magnitude);
+    const Product big{as_double(p_bits ^ moved), p.e}, small{as_double(q_bits ^ moved), q.e};
+    return {sum(big, small), as_double(q_magnitude ^ ((p_magnitude ^ q_magnitude) & by_small))};
+}
+
+// n / den as a pair, with ri = 1 / den.hi rounded: the first quotient,
+// then the residual n - q·den by two fused multiply-adds, divided by den.
+inline Pair divided(const Pair &n, const Pair &den, double ri)
+{
+    const double q = n.hi * ri;
+    const double residual = __builtin_fma(-q, den.lo, __builtin_fma(-q, den.hi, n.hi) + n.lo);
+    return {q, residual * ri};
+}
+
+// One part: the x87's extended value lies within bound of hi + lo.
+struct Part {
+    double hi, lo, bound;
+};
+struct Evaluation {
+    Part x, y;
+};
+
+// The bound, per part, with T the magnitude of the product that r enters
+// (x: bd dividing by c, ac dividing by d; y: ad or bc) and x the part:
+//
+//   |X - v| <= |X - x| + |x - v| <= 2u T/D + 4u |x| + (terms below 2^-90 of those).
+//
+// The x87 (dividing by c, |d| <= |c|; the other branch is its mirror),
+// each operation within u of its result, |δi| <= u, u = 2^-63:
+// - R = r(1 + δ1), r = d/c; P = dR(1 + δ2) is within (2u + u²)|dr| of dr,
+//   which has c's sign and |dr| <= |c|, so |dr| <= |den|/2 for den = dr + c
+//   = D/c, and DEN = (P + c)(1 + δ3) = den(1 + θ), |θ| <= 2u + 2u².
+// - N = bR(1 + δ4) + a, rounded (1 + δ5): bR(1 + δ4) is within (2u + u²)|br|
+//   of br, so N is within (2u + 3u²)|br| + u|n| of n = br + a; likewise
+//   b - aR with |ar|. And |br|/|den| = |bd|/D = T/D.
+// - X = N/DEN (1 + δ6): X - x = [(N - n)(1 + δ6) + n(δ6 - θ)] / (den(1 + θ)),
+//   so |X - x| <= [(2u + 3u²)(1 + u) T/D + (u + u² + 3u + 2u²)|x|] / (1 - 2u
+//   - 2u²) <= (2u + 8u²) T/D + (4u + 16u²)|x|.
+// The double-word value (this file), each double operation within ε = 2^-52,
+// with S = |ac| + |bd| (or |bc| + |ad|) <= |n| + 2T, so S/D <= |x| + 2T/D:
+// - a sum: s = big + small rounded, t within ε of its error e, |e| <= ε|s|;
+//   the two product errors, each <= ε of its product, summed within ε²(|p|
+//   + |q|); t plus that, rounded: within ε(|t| + ...) <= 2ε²(|p| + |q|). In
+//   all, the pair is within 4ε²S of the numerator (and 4ε²D of D), and its
+//   low part is at most 2ε S in magnitude.
+// - the quotient: q = n.hi·ri is within 3ε of n.hi/D, so n.hi - q·den.hi
+//   is at most 2ε S; the residual, three roundings of terms of at most
+//   2ε S each, is within 12ε² S of n - q·den and at most 6ε S; times ri,
+//   within 2ε of 1/den, the low part is within (12 + 6·4)ε² S/D = 36ε² S/D
+//   of residual/den. With the pairs' own 4ε² S and 4ε² D, 44ε² S/D, below
+//   2^-90 (|x| + 2T/D).
+// - |x| itself is taken as |q|: n.hi is within ε|n.hi| + 4ε²S of n, so
+//   |x| <= |q|(1 + 6ε) + 2^-90 T/D.
+// The computed bound, fma(2.25u·T, ri, 4.25u·|q|): T as its rounded
+// product, ri within 2ε of 1/D, three roundings more: above 2.25u(1 - 6ε)
+// T/D + 4.25u(1 - 8ε)|x|, which covers 2u T/D + 4u|x| with an eighth of
+// either term to spare. 2.25u = 9·2^-65, 4.25u = 17·2^-65.
+constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
+
+inline Evaluation evaluate(double a, double b, double c, double d, double large, double small, uint64_t by_d)
+{
+    const Pair den = sum(product(large, large), product(small, small));
+    const double ri = 1 / den.hi;
+    const Numerator nx = numerator(a, c, b, d, by_d), ny = numerator(b, c, -a, d, by_d);
+    const Pair x = divided(nx.n, den, ri), y = divided(ny.n, den, ri);
+    return {{x.hi, x.lo, __builtin_fma(kWithR * nx.with_r, ri, kPart * fabs(x.hi))},
+            {y.hi, y.lo, __builtin_fma(kWithR * ny.with_r, ri, kPart * fabs(y.hi))}};
+}
+
+// The two ends of the interval within bound of hi + lo, each rounded in
+// the caller's mode: where they are the same double, every value inside
+// rounds to it. Each end is the low part moved by the
+// bound, then added to the high part: the first addition rounds by at most
+// ε(|lo| + bound), which the bound's slack (an eighth of it) absorbs, as
+// |lo| <= 6ε S/D <= 6ε(|x| + 2T/D): both ends lie outside the interval of
+// X; the second is the caller's rounding of that end, the same rounding
+// as X's store. No end is tiny: T >= 2^-128 and D < 2^129, so the bound is
+// above 2u·2^-257 = 2^-319, and two ends that far apart round to one
+// double only above 2^-266, where X's store is an ordinary rounding too.
+inline void decided(const Part &v, double &below, double &above)
+{
+    below = v.hi + (v.lo - v.bound);
+    above = v.hi + (v.lo + v.bound);
+}
+
+// Whether the exact part certainly differs from part, the double that the
+// whole interval rounds to: part - hi is exact (a few units apart), and
+// one rounding more cannot bring a distance beyond the bound inside it.
+// The only double within the interval can be part itself, so then the
+// exact part is no double, and the x87 cannot have been exact throughout.
+inline bool certainly_inexact(const Part &v, double part) { return isgreater(fabs((part - v.hi) - v.lo), v.bound); }
+
+// Both parts, where each is decided: each part's two ends compared as bit
+// patterns, both at once (no end is a zero or a NaN).
+inline bool both_decided(const Evaluation &e, __complex__ double &q)
+{
+    double x_below, x_above, y_below, y_above;
+    decided(e.x, x_below, x_above);
+    decided(e.y, y_below, y_above);
+    __real__ q = x_below;
+    __imag__ q = y_below;
+    return ((bits_of(x_below) ^ bits_of(x_above)) | (bits_of(y_below) ^ bits_of(y_above))) == 0;
+}
+
+// The fast path. The branch, as the x87 takes it from the bit patterns, is
+// all that the evaluation needs of it: which divisor part is the larger,
+// for r and for the order of the denominator's sum. Nothing inexact runs
+// before r is known to be inexact.
+inline Exit divide(double a, double b, double c, double d, __complex__ double &q)
+{
+    const uint64_t c_bits = bits_of(c) & kMagnitude, d_bits = bits_of(d) & kMagnitude;
+    if (!in_range(above_lowest(bits_of(a) & kMagnitude) | above_lowest(bits_of(b) & kMagnitude) |
+                  above_lowest(c_bits) | above_lowest(d_bits)))
+        return Exit::out_of_range;
+    // The larger by masks too, for the same reason as the numerators' order.
+    const uint64_t by_d = -static_cast<uint64_t>(d_bits > c_bits), moved = (bits_of(c) ^ bits_of(d)) & by_d;
+    const double large = as_double(bits_of(c) ^ moved), small = as_double(bits_of(d) ^ moved);
+    const double r = small / large;
+    if (__builtin_fma(-r, large, small) == 0)
+        return Exit::exact_ratio;
+    return both_decided(evaluate(a, b, c, d, large, small, by_d), q) ? Exit::decided : Exit::undecided;
+}
+
+// An exact r (divide said so). The x87's operations may then all be exact,
+// and it raises no inexact at all, while the evaluation here raises it in
+// nearly every case: a quotient decided in both parts is the answer only
+// where one part certainly is no double (the x87's store of it is then
+// inexact); any other leaves inexact as the caller found it before the
+// call, for the exact format to raise what the x87 would.
+inline Exit exactly(double a, double b, double c, double d, __complex__ double &q)
+{
+    const bool by_d = (bits_of(d) & kMagnitude) > (bits_of(c) & kMagnitude);
+    const double large = by_d ? d : c, small = by_d ? c : d;
+    const Evaluation e = evaluate(a, b, c, d, large, small, -static_cast<uint64_t>(by_d));
+    if (!both_decided(e, q))
+        return Exit::undecided;
+    return certainly_inexact(e.x, __real__ q) || certainly_inexact(e.y, __imag__ q) ? Exit::decided
+                                                                                  : Exit::maybe_exact;
+}
+
+} // namespace
+} // namespace divdc3::fast
