@@ -18,7 +18,9 @@
 // no operation below, error terms included, overflows, is invalid or has a
 // tiny inexact result (the smallest nonzero one, a quotient's correction
 // below, is above 2^-8·64-266 = 2^-778), and the x87's intermediates are
-// finite and nonzero: the only flag left in play is inexact. The x87
+// finite, and nonzero but for a numerator that cancels exactly (its part
+// is then a zero inside the interval, which is never decided): the only
+// flag left in play is inexact. The x87
 // raises it whenever its r is inexact, which is exactly when the double
 // quotient of the same two parts is (a quotient of two 53-bit numbers that
 // fits 64 bits fits 53); so r is computed and tested first, before any
@@ -144,18 +146,22 @@ struct Evaluation {
 //   + |q|); t plus that, rounded: within ε(|t| + ...) <= 2ε²(|p| + |q|). In
 //   all, the pair is within 4ε²S of the numerator (and 4ε²D of D), and its
 //   low part is at most 2ε S in magnitude.
-// - the quotient: q = n.hi·ri is within 3ε of n.hi/D, so n.hi - q·den.hi
-//   is at most 2ε S; the residual, three roundings of terms of at most
-//   2ε S each, is within 12ε² S of n - q·den and at most 6ε S; times ri,
-//   within 2ε of 1/den, the low part is within (12 + 6·4)ε² S/D = 36ε² S/D
-//   of residual/den. With the pairs' own 4ε² S and 4ε² D, 44ε² S/D, below
-//   2^-90 (|x| + 2T/D).
-// - |x| itself is taken as |q|: n.hi is within ε|n.hi| + 4ε²S of n, so
-//   |x| <= |q|(1 + 6ε) + 2^-90 T/D.
+// - the quotient: ri = 1/den.hi rounded is within 3ε of 1/D (den.hi is
+//   within 2εD of D), and q = n.hi·ri within 4ε of n.hi/D; n.hi - q·den.hi
+//   is at most 2ε S (ri's rounding and the product's, against den.hi);
+//   the residual, three roundings of terms of at most 2ε S each, is within
+//   12ε² S of n - q·den and at most 6ε S; times ri, 4ε with its rounding,
+//   the low part is within (12 + 6·4)ε² S/D = 36ε² S/D of residual/den.
+//   With the pairs' own 4ε² S and 4ε² D, 44ε² S/D, below 2^-90 (|x| + 2T/D).
+// - |x| itself is taken as |q|: n.hi is within ε|n.hi| + 2ε S of n (the
+//   products' own errors are up to ε S; they cancel n.hi to zero where the
+//   rounded products cancel, as for a = c = 1 + 2^-27, b = -(1 + 2^-26),
+//   d = 1), so |x| <= |q|(1 + 9ε) + 5ε T/D.
 // The computed bound, fma(2.25u·T, ri, 4.25u·|q|): T as its rounded
-// product, ri within 2ε of 1/D, three roundings more: above 2.25u(1 - 6ε)
-// T/D + 4.25u(1 - 8ε)|x|, which covers 2u T/D + 4u|x| with an eighth of
-// either term to spare. 2.25u = 9·2^-65, 4.25u = 17·2^-65.
+// product, ri within 3ε of 1/D, three roundings more: above 2.25u(1 - 6ε)
+// T/D + 4.25u(1 - 8ε)|q|, which covers 2u T/D + 4u|x| <= (2u + 20uε) T/D
+// + 4u(1 + 9ε)|q| with 0.25u(T/D + |q|), less terms of order uε, to spare.
+// 2.25u = 9·2^-65, 4.25u = 17·2^-65.
 constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
 
 inline Evaluation evaluate(double a, double b, double c, double d, double large, double small, uint64_t by_d)
@@ -172,7 +178,7 @@ inline Evaluation evaluate(double a, double b, double c, double d, double large,
 // the caller's mode: where they are the same double, every value inside
 // rounds to it. Each end is the low part moved by the
 // bound, then added to the high part: the first addition rounds by at most
-// ε(|lo| + bound), which the bound's slack (an eighth of it) absorbs, as
+// ε(|lo| + bound), which the bound's slack (0.25u(T/D + |q|)) absorbs, as
 // |lo| <= 6ε S/D <= 6ε(|x| + 2T/D): both ends lie outside the interval of
 // X; the second is the caller's rounding of that end, the same rounding
 // as X's store. No end is tiny: T >= 2^-128 and D < 2^129, so the bound is
