@@ -15,7 +15,8 @@ minor=${rest%%.*} patch=${rest#*.}
 
 # Each place, as a reader or a tool finds the version there.
 debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
-changelog=$(sed -n 's/^## \([^ ]*\).*/\1/p' "$source/CHANGELOG.md" | head -n 1)
+# Changes not yet released gather under "## Unreleased", which names no version.
+changelog=$(sed -n 's/^## \([^ ]*\).*/\1/p' "$source/CHANGELOG.md" | grep -vx Unreleased | head -n 1)
 tool=$("$cdiv" --version | sed -n 's/^cdiv (divdc3) //p')
 printf '#include "divdc3_version.h"\nDIVDC3_VERSION\nDIVDC3_VERSION_MAJOR DIVDC3_VERSION_MINOR DIVDC3_VERSION_PATCH\n' > macros.c
 cpp -P -I"$build/include" macros.c | grep . > macros.txt
