@@ -307,7 +307,7 @@ __attribute__((always_inline)) inline Extended Env::load(double v)
     }
     if (fraction == 0)
         return zero_of(*this, negative);
-    const int shift = __builtin_clzll(fraction);
+    const int shift = leading_zeros(fraction);
     return {Extended::finite, negative, -1011 - shift, shifted_left(fraction, shift), this};
 }
 

@@ -143,10 +143,29 @@ inline u128 shifted_left(u128 v, int n)
     return wide(shifted_left(hi, n) | shifted_right(lo >> 1, 63 - n), shifted_left(lo, n));
 }
 
+// The leading zeros of a nonzero word. The builtin is one instruction on
+// every target here but riscv64 without the Zbb extension (Debian's
+// baseline), where gcc calls a runtime helper for it; there, a binary
+// search in six steps.
+__attribute__((always_inline)) inline int leading_zeros(uint64_t v)  // v != 0
+{
+#if defined(__riscv) && !defined(__riscv_zbb)
+    int n = 0;
+    for (int width = 32; width > 0; width /= 2) {
+        const int empty = v >> (64 - width) == 0 ? width : 0;
+        n += empty;
+        v <<= empty;
+    }
+    return n;
+#else
+    return __builtin_clzll(v);
+#endif
+}
+
 inline int leading_zeros(u128 v)  // v != 0
 {
     const uint64_t hi = upper(v);
-    return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(lower(v));
+    return hi ? leading_zeros(hi) : 64 + leading_zeros(lower(v));
 }
 
 // The reciprocal of d, 2^63 <= d < 2^64, as a 64-bit integer: floor((2^128
