@@ -39,16 +39,20 @@ runtime_of() {
   fi
 }
 
-# emulator TRIPLET: the command that runs a program of that cross target
-# here, with the cross toolchain's C library.
+# emulator ARCH: the command that runs a program of a foreign ARCH here.
+# Where multiarch installed the architecture's libc6, its own loader goes
+# with it; otherwise the cross toolchain's (a loader of one build with the
+# C library of another can fail at once: ppc64el's stack guard does).
 emulator() {
-  cpu=""
+  gnu=$(dpkg-architecture -a"$1" -qDEB_HOST_GNU_TYPE 2> /dev/null)
+  prefix=QEMU_LD_PREFIX=/usr/$gnu cpu=""
+  [ "$(libraries_of "$1")" = multiarch ] && prefix=""
   case $1 in
-    powerpc64le-*) qemu=qemu-ppc64le ;;
+    ppc64el) qemu=qemu-ppc64le ;;
     # qemu's default MIPS64 model keeps no rounding mode and no flag.
-    mips64el-*) qemu=qemu-mips64el cpu=QEMU_CPU=MIPS64R2-generic ;;
-    arm-*) qemu=qemu-arm ;;
-    *) qemu=qemu-${1%%-*} ;;
+    mips64el) qemu=qemu-mips64el cpu=QEMU_CPU=MIPS64R2-generic ;;
+    armhf | armel) qemu=qemu-arm ;;
+    *) qemu=qemu-${gnu%%-*} ;;
   esac
-  echo "env QEMU_LD_PREFIX=/usr/$1 ${cpu:+$cpu }$qemu"
+  echo "env ${prefix:+$prefix }${cpu:+$cpu }$qemu"
 }

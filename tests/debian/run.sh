@@ -111,7 +111,7 @@ for arch in $architectures; do
   case $arch in
     amd64) cc=gcc cxx=g++ bits=-m64 arithmetic=x87 target=-m64 run="" ;;
     i386) cc=gcc cxx=g++ bits=-m32 arithmetic=x87 target=-m32 run="" ;;
-    *) cc=$gnu-gcc cxx=$gnu-g++ bits="" arithmetic=soft target=$gnu run=$(emulator "$gnu") ;;
+    *) cc=$gnu-gcc cxx=$gnu-g++ bits="" arithmetic=soft target=$gnu run=$(emulator "$arch") ;;
   esac
   sh "$source/tests/object_test.sh" "$root/$lib/divdc3.o" "$root/$lib/libdivdc3.a" "$root/usr/include" \
     "$work/$arch/object" $arithmetic $cc $cxx $bits > "$work/$arch/object.log" 2>&1 ||

@@ -19,12 +19,12 @@ toolchain="" bits="" cc=gcc cxx=g++ run=""
 case $target in
   -m32) bits=-m32 toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/i686-linux-gnu.cmake" ;;
   -m64) bits=-m64 ;;
-  # Run with the cross toolchain's C library, installed or not through multiarch.
   *) toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/$target.cmake"
-     cc=$target-gcc cxx=$target-g++ run=$(emulator "$target")
+     arch=$(dpkg-architecture -t"$target" -qDEB_HOST_ARCH 2> /dev/null)
+     cc=$target-gcc cxx=$target-g++ run=$(emulator "$arch")
      # The toolchain of an architecture whose libraries are unpacked
      # searches those alone: the package's directory is named instead.
-     if [ "$(libraries_of "$(dpkg-architecture -t"$target" -qDEB_HOST_ARCH 2> /dev/null)")" = unpacked ]; then
+     if [ "$(libraries_of "$arch")" = unpacked ]; then
        toolchain="$toolchain -Ddivdc3_DIR=$prefix/$libdir/cmake/divdc3"
      fi ;;
 esac
