@@ -4,8 +4,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
-for tool in cmake gcc g++ clang ar readelf objdump objcopy nm pkg-config aarch64-linux-gnu-g++ qemu-aarch64 \
-    s390x-linux-gnu-g++ qemu-s390x \
+for tool in cmake gcc g++ clang ar readelf objdump objcopy nm pkg-config \
+    qemu-aarch64 qemu-s390x qemu-arm qemu-mipsel qemu-mips64el qemu-ppc64le qemu-riscv64 \
     dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++; do
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
@@ -15,14 +15,26 @@ done
 [ -e /usr/lib/x86_64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev"
 [ -e /usr/lib/x86_64-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev"
 [ -e /usr/lib/x86_64-linux-gnu/libbenchmark.so ] || missing="$missing libbenchmark-dev"
-[ -e /usr/lib/aarch64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:arm64"
-[ -e /usr/lib/aarch64-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev:arm64"
-s390x_lib=${DIVDC3_S390X_ROOT:-/usr/local/lib/divdc3-deps/s390x}/usr/lib/s390x-linux-gnu
-for lib in gtest mpfr gmp; do
-  [ -e "$s390x_lib/lib$lib.a" ] || missing="$missing lib$lib:s390x"
+# Each cross-built architecture's compiler and test libraries, wherever
+# they come from (architectures.sh).
+. "$here/architectures.sh"
+for arch in $multiarch $unpacked $compiler_only; do
+  gnu=$(triplet "$arch")
+  command -v "$gnu-g++" >/dev/null 2>&1 || missing="$missing g++-$gnu"
 done
-[ -e "${DIVDC3_RUNTIME_PACKAGES:-/usr/local/lib/divdc3-deps/s390x-runtime}/libmpfr6/DEBIAN/symbols" ] ||
-  missing="$missing libmpfr6:s390x"
+for arch in $multiarch; do
+  gnu=$(triplet "$arch")
+  [ -e "/usr/lib/$gnu/libgtest.a" ] || missing="$missing libgtest-dev:$arch"
+  [ -e "/usr/lib/$gnu/libmpfr.so" ] || missing="$missing libmpfr-dev:$arch"
+done
+for arch in $unpacked; do
+  gnu=$(triplet "$arch") root=$(unpacked_root "$arch")
+  for lib in gtest mpfr gmp; do
+    [ -e "$root/usr/lib/$gnu/lib$lib.a" ] || missing="$missing lib$lib:$arch"
+  done
+  [ -e "$(unpacked_runtime "$arch")/libmpfr6/DEBIAN/symbols" ] || missing="$missing libmpfr6:$arch"
+done
+[ -e /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
 [ -d /usr/include/i386-linux-gnu/asm ] || missing="$missing linux-libc-dev:i386"
 [ -e /usr/lib/i386-linux-gnu/libstdc++.so.6 ] || missing="$missing libstdc++6:i386"
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-i386.a >/dev/null 2>&1 || missing="$missing libclang-rt-14-dev"
