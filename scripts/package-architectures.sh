@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: BSL-1.0
-# Sourced by the packaging scripts: the Debian architectures that
-# debian/control builds packages for, and how this machine reaches each.
-# debian/control's Architecture fields are the one table: adding an
-# architecture there adds it to the package builds and their checks.
+# Sourced by the packaging scripts (with the directory of this file in
+# $scripts): the Debian architectures that debian/control builds packages
+# for, and how this machine reaches each (scripts/architectures.sh says
+# where each architecture's libraries come from). debian/control's
+# Architecture fields are the table: an architecture added there is built
+# and checked like the others.
+. "$scripts/architectures.sh"
 
 # architectures CONTROL: every architecture of any binary package, in the
 # order of the first package's field and then the others'.
@@ -16,26 +19,18 @@ packages_of() {
     tr '\n' ' '
 }
 
-# libraries_of ARCH: how cdiv's libraries (MPFR, GMP) of ARCH are here:
-# native, multiarch (installed by apt), or unpacked (scripts/install-deps.sh
-# fetches them where multiarch cannot install them; debian/rules's build
-# profile pkg.divdc3.unpacked).
+# libraries_of ARCH: native (the build machine's), multiarch (installed by
+# apt), unpacked (by scripts/install-deps.sh; debian/rules's build profile
+# pkg.divdc3.unpacked), or none (the cross compiler alone).
 libraries_of() {
   if [ "$1" = "$(dpkg --print-architecture)" ]; then
     echo native
-  elif dpkg-query -W -f '${db:Status-Abbrev}' "libmpfr-dev:$1" 2> /dev/null | grep -q '^ii'; then
+  elif echo " i386 $multiarch " | grep -q " $1 "; then
     echo multiarch
-  else
+  elif echo " $unpacked " | grep -q " $1 "; then
     echo unpacked
-  fi
-}
-
-# runtime_of ARCH: where the runtime packages of an unpacked ARCH lie.
-runtime_of() {
-  if [ "$1" = s390x ] && [ -n "${DIVDC3_RUNTIME_PACKAGES:-}" ]; then
-    echo "$DIVDC3_RUNTIME_PACKAGES"
   else
-    echo "${DIVDC3_DEPS:-/usr/local/lib/divdc3-deps}/$1-runtime"
+    echo none
   fi
 }
 
@@ -44,7 +39,7 @@ runtime_of() {
 # with it; otherwise the cross toolchain's (a loader of one build with the
 # C library of another can fail at once: ppc64el's stack guard does).
 emulator() {
-  gnu=$(dpkg-architecture -a"$1" -qDEB_HOST_GNU_TYPE 2> /dev/null)
+  gnu=$(triplet "$1")
   prefix=QEMU_LD_PREFIX=/usr/$gnu cpu=""
   [ "$(libraries_of "$1")" = multiarch ] && prefix=""
   case $1 in

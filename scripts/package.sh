@@ -10,7 +10,8 @@
 # usage: sh scripts/package.sh [OUT_DIR]
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
-. "$here/package-architectures.sh"
+scripts=$here
+. "$scripts/package-architectures.sh"
 cd "$here/.."
 
 out=${1:-build/packages}
@@ -48,8 +49,8 @@ for arch in $architectures; do
   [ "$arch" = "$build_arch" ] || profiles="cross nocheck"
   # Where multiarch cannot install cdiv's libraries, they are unpacked.
   if packages_of debian/control "$arch" | grep -qw cdiv && [ "$(libraries_of "$arch")" = unpacked ]; then
-    [ -d "$(runtime_of "$arch")/libmpfr6/DEBIAN" ] ||
-      { echo "no libmpfr-dev:$arch, and no runtime packages in $(runtime_of "$arch"): run scripts/install-deps.sh" >&2; exit 1; }
+    [ -d "$(unpacked_runtime "$arch")/libmpfr6/DEBIAN" ] ||
+      { echo "no libmpfr-dev:$arch, and no runtime packages in $(unpacked_runtime "$arch"): run scripts/install-deps.sh" >&2; exit 1; }
     profiles="$profiles pkg.divdc3.unpacked"
   fi
   (cd "$dir/divdc3-$version" &&

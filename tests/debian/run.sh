@@ -19,7 +19,8 @@
 # usage: run.sh SOURCE_DIR WORK_DIR VERSION
 set -eu
 source=$1 work=$2 version=$3
-. "$source/scripts/package-architectures.sh"
+scripts=$source/scripts
+. "$scripts/package-architectures.sh"
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -122,7 +123,7 @@ for arch in $architectures; do
   [ -n "$tool" ] || continue
   # Where the architecture's libraries are unpacked rather than installed
   # (debian/rules, pkg.divdc3.unpacked), cdiv finds MPFR and GMP there.
-  runtime=$(runtime_of "$arch")
+  runtime=$(unpacked_runtime "$arch")
   cdiv="$run"
   if [ -n "$run" ] && [ "$(libraries_of "$arch")" = unpacked ]; then
     cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch:$runtime/libgmp10/usr/lib/$multiarch"

@@ -10,7 +10,8 @@
 #   compilers with cmake/TRIPLET.cmake and run under qemu)
 set -eu
 prefix=$1 libdir=$2 source=$3 work=$4 version=$5 target=$6
-. "$source/scripts/package-architectures.sh"
+scripts=$source/scripts
+. "$scripts/package-architectures.sh"
 consumer=$source/tests/package/consumer
 mkdir -p "$work"
 fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
