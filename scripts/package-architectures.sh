@@ -40,8 +40,8 @@ libraries_of() {
 # C library of another can fail at once: ppc64el's stack guard does).
 emulator() {
   gnu=$(triplet "$1")
-  prefix=QEMU_LD_PREFIX=/usr/$gnu cpu=""
-  [ "$(libraries_of "$1")" = multiarch ] && prefix=""
+  loader=QEMU_LD_PREFIX=/usr/$gnu cpu=""
+  [ "$(libraries_of "$1")" = multiarch ] && loader=""
   case $1 in
     ppc64el) qemu=qemu-ppc64le ;;
     # qemu's default MIPS64 model keeps no rounding mode and no flag.
@@ -49,5 +49,5 @@ emulator() {
     armhf | armel) qemu=qemu-arm ;;
     *) qemu=qemu-${gnu%%-*} ;;
   esac
-  echo "env ${prefix:+$prefix }${cpu:+$cpu }$qemu"
+  echo "env ${loader:+$loader }${cpu:+$cpu }$qemu"
 }

@@ -59,7 +59,7 @@ unpack() {
 
 for arch in $architectures; do
   echo "== $arch"
-  multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2> /dev/null)
+  multiarch_dir=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2> /dev/null)
   gnu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2> /dev/null)
   dev=$packages/libdivdc3-dev_${version}_$arch.deb
   tool=""
@@ -93,7 +93,7 @@ for arch in $architectures; do
     unpack "$tool" "$work/$arch/tool"
     dpkg -x "$tool" "$root"
   fi
-  lib=usr/lib/$multiarch
+  lib=usr/lib/$multiarch_dir
   for f in usr/include/divdc3.h usr/include/divdc3_version.h $lib/divdc3.o $lib/libdivdc3.a \
            $lib/pkgconfig/divdc3.pc $lib/cmake/divdc3/divdc3Config.cmake $lib/cmake/divdc3/divdc3ConfigVersion.cmake \
            usr/share/doc/libdivdc3-dev/copyright usr/share/doc/libdivdc3-dev/changelog.gz; do
@@ -117,7 +117,7 @@ for arch in $architectures; do
   sh "$source/tests/object_test.sh" "$root/$lib/divdc3.o" "$root/$lib/libdivdc3.a" "$root/usr/include" \
     "$work/$arch/object" $arithmetic $cc $cxx $bits > "$work/$arch/object.log" 2>&1 ||
     { cat "$work/$arch/object.log"; fail "$arch: the packaged object"; }
-  sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch" "$source" "$work/$arch/consumers" "$version" "$target" \
+  sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/consumers" "$version" "$target" \
     > "$work/$arch/consumers.log" 2>&1 ||
     { cat "$work/$arch/consumers.log"; fail "$arch: consumers against the unpacked packages"; }
   [ -n "$tool" ] || continue
@@ -126,10 +126,16 @@ for arch in $architectures; do
   runtime=$(unpacked_runtime "$arch")
   cdiv="$run"
   if [ -n "$run" ] && [ "$(libraries_of "$arch")" = unpacked ]; then
-    cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch:$runtime/libgmp10/usr/lib/$multiarch"
+    cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch_dir:$runtime/libgmp10/usr/lib/$multiarch_dir"
   fi
   [ "$($cdiv "$root/usr/bin/cdiv" --version)" = "cdiv (divdc3) $version" ] || fail "$arch: the packaged cdiv --version"
-  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "$arch: the packaged cdiv divides wrong"
+  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 > "$work/$arch/cdiv.txt"
+  grep -q '^real   0.44 ' "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv divides wrong"
+  # The caller's mode and the flags reach the routine there (an emulator
+  # that keeps neither fails here).
+  grep -qx 'flags  inexact' "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv's flags: $(cat "$work/$arch/cdiv.txt")"
+  $cdiv "$root/usr/bin/cdiv" --rounding down 1 1 1 1 | grep -q '^imag   -0 ' ||
+    fail "$arch: the packaged cdiv ignores the rounding mode"
   if [ "$arch" = "$build_arch" ]; then
     sh "$source/tests/manual_test.sh" "$root/usr/bin/cdiv" "$root/usr/share/man/man1/cdiv.1.gz" "$work/manual" ||
       fail "the packaged manual page"
