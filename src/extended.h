@@ -16,9 +16,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#ifndef __SIZEOF_INT128__
-#error "the software extended type needs a 128-bit integer type (a 64-bit target)"
-#endif
+#include "wide.h"
 
 namespace divdc3::soft {
 // Internal linkage, as for the quotient: nothing here is exported.
@@ -83,132 +81,6 @@ struct Env {
 constexpr uint64_t kIntegerBit = uint64_t{1} << 63, kQuietBit = uint64_t{1} << 62;
 constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 
-// The wide-integer steps: the arithmetic below takes 128-bit values apart
-// and puts them together, adds them and multiplies into them only through
-// these, so that a target without a 128-bit integer type replaces these
-// and nothing else. A 128-bit value is held as its two halves: held as one
-// unsigned __int128, it lost gcc the knowledge of a zero half wherever it
-// went through memory, and gcc multiplied such halves out in full and
-// gathered halves with or-instructions of zero, some 35 instructions a
-// quotient.
-struct u128 {
-    uint64_t hi, lo;
-};
-
-inline uint64_t upper(u128 v) { return v.hi; }
-inline uint64_t lower(u128 v) { return v.lo; }
-inline u128 wide(uint64_t hi, uint64_t lo) { return {hi, lo}; }
-inline bool is_zero(u128 v) { return (v.hi | v.lo) == 0; }
-
-// x > y: the borrow out of y - x, which the compiler's own 128-bit type
-// gives in a compare and a subtract with borrow.
-inline bool greater(u128 x, u128 y)
-{
-    using native = unsigned __int128;
-    return (native{x.hi} << 64 | x.lo) > (native{y.hi} << 64 | y.lo);
-}
-
-// x + y, modulo 2^128.
-inline u128 plus(u128 x, u128 y)
-{
-    uint64_t lo;
-    const bool carry = __builtin_add_overflow(x.lo, y.lo, &lo);
-    return {x.hi + y.hi + carry, lo};
-}
-inline u128 plus(u128 x, uint64_t y) { return plus(x, wide(0, y)); }
-
-// The full product of two 64-bit integers.
-inline u128 product(uint64_t x, uint64_t y)
-{
-    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
-    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
-}
-
-// v * 2^n for 0 <= n < 64, in 64-bit shifts alone.
-inline u128 widened(uint64_t v, int n) { return wide((v >> 1) >> (63 - n), v << n); }
-
-// Shifts by a variable count, in 64-bit shifts of the two halves: left as
-// a 128-bit shift, some compilers call a runtime library helper for them
-// (gcc for aarch64, in code it optimises for size).
-
-// v * 2^-n for n >= 0, with any bit shifted out kept in bit 0.
-inline u128 shifted_right_sticky(u128 v, int n)
-{
-    const uint64_t hi = upper(v), lo = lower(v);
-    if (n >= 128)
-        return wide(0, !is_zero(v));
-    if (n >= 64) {
-        const uint64_t below = (uint64_t{1} << (n - 64)) - 1;
-        return wide(0, (hi >> (n - 64)) | ((lo != 0) | ((hi & below) != 0)));
-    }
-    if (n == 0)
-        return v;
-    const bool lost = (lo & ((uint64_t{1} << n) - 1)) != 0;
-    return wide(hi >> n, (lo >> n | hi << (64 - n)) | lost);
-}
-
-// v * 2^n, for 0 <= n < 128.
-inline u128 shifted_left(u128 v, int n)
-{
-    const uint64_t hi = upper(v), lo = lower(v);
-    if (n >= 64)
-        return wide(lo << (n - 64), 0);
-    return wide(hi << n | (lo >> 1) >> (63 - n), lo << n);
-}
-
-inline int leading_zeros(u128 v)  // v != 0
-{
-    const uint64_t hi = upper(v);
-    return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(lower(v));
-}
-
-// The reciprocal of d, 2^63 <= d < 2^64, as a 64-bit integer: floor((2^128
-// - 1) / d) - 2^64, by Moller and Granlund's "Improved division by
-// invariant integers" (IEEE Trans. Computers 60, 2011): an 11-bit first
-// estimate from a table of 256 entries, then three Newton steps in
-// multiplications and a final correction; no division.
-struct Reciprocals {
-    uint16_t v[256];
-    constexpr Reciprocals() : v{}
-    {
-        for (int i = 0; i < 256; i++)
-            v[i] = static_cast<uint16_t>(((1 << 19) - 3 * (1 << 8)) / (256 + i));
-    }
-};
-constexpr Reciprocals kReciprocals;
-
-inline uint64_t reciprocal(uint64_t d)
-{
-    const uint64_t d0 = d & 1, d9 = d >> 55, d40 = (d >> 24) + 1, d63 = (d >> 1) + d0;
-    const uint64_t v0 = kReciprocals.v[d9 - 256];
-    const uint64_t v1 = (v0 << 11) - ((v0 * v0 * d40) >> 40) - 1;
-    const uint64_t v2 = (v1 << 13) + ((v1 * ((uint64_t{1} << 60) - v1 * d40)) >> 47);
-    const uint64_t e = ((v2 >> 1) & -d0) - v2 * d63;
-    const uint64_t v3 = (v2 << 31) + (upper(product(v2, e)) >> 1);
-    return v3 - (upper(plus(product(v3, d), d)) + d);
-}
-
-// (u1 * 2^64 + u0) / d for u1 < d and d's top bit set, with v the
-// reciprocal of d: the quotient, which fits 64 bits, and the remainder.
-// The same paper's division of two words by one: the estimate is often
-// one too large, which a mask takes off, since a branch on it would
-// mispredict; one too small is rare.
-inline uint64_t divide_128(uint64_t u1, uint64_t u0, uint64_t d, uint64_t v, uint64_t &remainder)
-{
-    const u128 estimate = plus(product(v, u1), wide(u1 + 1, u0));
-    uint64_t q = upper(estimate);
-    uint64_t r = u0 - q * d;
-    const uint64_t over = -uint64_t{r > lower(estimate)};
-    q += over;
-    r += d & over;
-    if (__builtin_expect(r >= d, 0)) {
-        q++;
-        r -= d;
-    }
-    remainder = r;
-    return q;
-}
-
 // The one rounding: the magnitude hi + lo * 2^-64 (hi's top bit set, lo the
 // bits below it) cut to its leading n bits, n <= 64 (n <= 0 keeps none, the
 // subnormal grid's case), and rounded under the mode for a value of the
@@ -223,8 +95,8 @@ inline uint64_t round_bits(uint64_t hi, uint64_t lo, int n, bool negative, const
         kept = hi;
         dropped = lo;
     } else if (n > 0) {
-        kept = hi >> (64 - n);
-        dropped = hi << n | (lo != 0);
+        kept = shifted_right(hi, 64 - n);
+        dropped = shifted_left(hi, n) | (lo != 0);
     } else if (n == 0) {
         kept = 0;
         dropped = hi | (lo != 0);
@@ -271,7 +143,7 @@ inline Finite rounded(Env &env, uint32_t se, uint64_t hi, uint64_t lo)
     uint64_t dropped;
     const uint64_t kept = round_bits(hi, lo, env.width, se >> 31, env.increments, dropped);
     env.flags |= dropped ? unsigned{inexact} : 0;
-    uint64_t sig = kept << (64 - env.width);
+    uint64_t sig = shifted_left(kept, 64 - env.width);
     if (__builtin_expect(sig == 0, 0)) {  // the carry out of the top bit: kept was 2^width
         sig = kIntegerBit;
         se++;
@@ -326,7 +198,7 @@ template <class E> inline Finite finite_quotient(E &env, const Finite &x, const 
     // The dividend's significand over 2^63 or 2^64 so that the quotient
     // has its top bit set.
     const int larger = x.sig >= y.sig;
-    const uint64_t u1 = x.sig >> larger, u0 = x.sig << 63 & -static_cast<uint64_t>(larger);
+    const uint64_t u1 = shifted_right(x.sig, larger), u0 = x.sig << 63 & -static_cast<uint64_t>(larger);
     const uint32_t se = x.se - y.se + kBias - !larger;
     // The divisor's reciprocal depends on it alone: x / den and y / den
     // share one, which the compiler computes once.
@@ -435,8 +307,8 @@ __attribute__((always_inline)) inline Extended Env::load(double v)
     }
     if (fraction == 0)
         return zero_of(*this, negative);
-    const int shift = __builtin_clzll(fraction);
-    return {Extended::finite, negative, -1011 - shift, fraction << shift, this};
+    const int shift = leading_zeros(fraction);
+    return {Extended::finite, negative, -1011 - shift, shifted_left(fraction, shift), this};
 }
 
 // The double v in the evaluation that kin belongs to.

@@ -2,6 +2,7 @@
 // The routine runs under the caller's floating-point environment and leaves
 // it as it found it: control word, raised flags and x87 stack depth.
 #include <cfenv>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,9 @@
 namespace {
 
 // The control word, the x87 stack's depth and tags, and the raised flags
-// of every unit (on x86_64 some are SSE's). Without an x87 the control
-// register stands for the control word, and the stack is not there.
+// of every unit (on x86_64 some are SSE's). Without an x87 the
+// floating-point control register stands for the control word (with the
+// flags, where the same register holds them), and the stack is not there.
 struct X87State {
     unsigned control, top, tags, flags;
 };
@@ -28,6 +30,19 @@ X87State x87_state()
 #elif defined(__s390x__)
     // The whole FPC: trap masks, flags, data-exception code and rounding mode.
     return {env.__fpc, 0, 0, flags};
+#elif defined(__powerpc64__)
+    // The FPSCR, which glibc keeps in the low word of a double's bits.
+    uint64_t fpscr;
+    static_assert(sizeof env == sizeof fpscr);
+    std::memcpy(&fpscr, &env, sizeof fpscr);
+    return {static_cast<unsigned>(fpscr), 0, 0, flags};
+#elif defined(__mips__)
+    return {env.__fp_control_register, 0, 0, flags};
+#elif defined(__arm__)
+    // The VFP's FPSCR (glibc's armel reads it where there is one).
+    return {env.__cw, 0, 0, flags};
+#elif defined(__riscv)
+    return {env, 0, 0, flags};
 #else
     return {static_cast<unsigned>(fegetround()), 0, 0, flags};
 #endif
@@ -49,6 +64,38 @@ const Operands paths[] = {
     {"no special pairing", 0x7ff8000000000000, 0x7ff8000000000000, 0, 0},
     {"signalling NaN", 0x7ff0000000000001, 0x3ff0000000000000, 0x3ff0000000000000, 0},
 };
+
+// What the routine and every test rely on of the platform: the rounding
+// mode that fesetround sets is the one fegetround reads, and the flags that
+// feraiseexcept raises are the ones fetestexcept sees. An emulator or a
+// processor that keeps neither (qemu-mips64el's default CPU model, armel
+// hardware without a VFP) makes every result under another mode, and every
+// flag, meaningless: say so here, whatever the other tests say.
+TEST(Environment, PlatformKeepsTheRoundingModeAndTheFlags)
+{
+    const int saved = fegetround();
+    for (const int rounding : harness::kRoundings) {
+        const int set = fesetround(rounding);
+        const int now = fegetround();
+        EXPECT_TRUE(set == 0 && now == rounding)
+            << "fesetround(" << harness::rounding_name(rounding) << ") returned " << set << " and fegetround() then "
+            << "reads " << harness::rounding_name(now) << ": this platform or emulator keeps no rounding mode, so no "
+            << "result under another mode can be checked here";
+    }
+    fesetround(saved);
+    for (const int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT}) {
+        feclearexcept(FE_ALL_EXCEPT);
+        const int raised = feraiseexcept(flag);
+        const int seen = fetestexcept(FE_ALL_EXCEPT);
+        feclearexcept(FE_ALL_EXCEPT);
+        const int left = fetestexcept(FE_ALL_EXCEPT);
+        EXPECT_TRUE(raised == 0 && seen == flag && left == 0)
+            << "feraiseexcept(" << harness::flag_names(harness::canonical_flags(flag)) << ") returned " << raised
+            << " and fetestexcept() then sees " << harness::flag_names(harness::canonical_flags(seen))
+            << ", after feclearexcept " << harness::flag_names(harness::canonical_flags(left))
+            << ": this platform or emulator keeps no status flags, so no flag the routine raises can be checked here";
+    }
+}
 
 TEST(Environment, ControlWordFlagsAndStackAreTheCallers)
 {

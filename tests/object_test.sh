@@ -19,6 +19,11 @@ case $target in
     absolute='R_X86_64_(32S?|64) ' stack=rsp ;;
   aarch64-*) class=ELF64 machine='AArch64' absolute='R_AARCH64_(ABS|MOVW_UABS)' ;;
   s390x-*) class=ELF64 machine='IBM S/390' order=big absolute='R_390_(8|12|16|20|32|64) ' ;;
+  arm-*) class=ELF32 machine='ARM' absolute='R_ARM_(ABS|MOVW_ABS|MOVT_ABS|THM_MOVW_ABS|THM_MOVT_ABS)' ;;
+  mipsel-*) class=ELF32 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16|LO16) ' ;;
+  mips64el-*) class=ELF64 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16|LO16) ' ;;
+  powerpc64le-*) class=ELF64 machine='PowerPC64' absolute='R_PPC64_ADDR' ;;
+  riscv64-*) class=ELF64 machine='RISC-V' absolute='R_RISCV_(32|64|HI20|LO12_I|LO12_S) ' ;;
   *) echo "FAIL: no checks for $target" >&2; exit 1 ;;
 esac
 
@@ -29,21 +34,45 @@ grep -q "Machine: *$machine" header.txt || fail "not for $machine"
 grep -q "Data: *2's complement, $order endian" header.txt || fail "not $order-endian"
 
 # One global definition, hidden; PC thunks are the compiler's own, hidden too.
-readelf -sW "$object" | awk '$5 == "GLOBAL" || $5 == "WEAK"' > globals.txt
+# (ppc64's readelf puts a function's local entry point between its
+# visibility and its section: dropped, so that the columns are the same.)
+readelf -sW "$object" | sed 's/ \[<localentry>: [0-9]*\]//' | awk '$5 == "GLOBAL" || $5 == "WEAK"' > globals.txt
 defined=$(awk '$7 != "UND" && $8 !~ /^__x86\.get_pc_thunk\./' globals.txt)
 [ "$(echo "$defined" | awk '{print $4, $5, $6, $8}')" = "FUNC GLOBAL HIDDEN __divdc3" ] ||
   fail "global definitions are not just the hidden function __divdc3: $defined"
 awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt | grep . &&
   fail "a PC thunk is not hidden"
-# The x87 routine calls copysign alone; the portable one also reads the
-# rounding mode and raises the flags its arithmetic gathered.
-undefined=$(awk '$7 == "UND" && $8 != "_GLOBAL_OFFSET_TABLE_" {print $8}' globals.txt | sort | tr '\n' ' ')
-if [ "$arithmetic" = x87 ]; then outside="copysign "; else outside="copysign fegetround feraiseexcept "; fi
-[ "$undefined" = "$outside" ] || fail "outside references are not just $outside: $undefined"
+# Every outside reference, against the one list of those allowed: the x87
+# routine calls copysign alone; the portable one also reads the rounding
+# mode and raises the flags its arithmetic gathered (where the C library
+# reads the mode inline, as glibc does on POWER, fegetround is not
+# referenced). Nothing else: no compiler runtime helper (64-bit division,
+# shifts or products on 32-bit targets, soft-float arithmetic on armel).
+# The symbols that the static linker itself defines (the GOT, ppc64's TOC,
+# MIPS's o32 GP displacement) are not outside references.
+if [ "$arithmetic" = x87 ]; then allowed="copysign"; else allowed="copysign fegetround feraiseexcept"; fi
+linker_defined="_GLOBAL_OFFSET_TABLE_ .TOC. _gp_disp"
+undefined=$(awk '$7 == "UND" {print $8}' globals.txt | sort)
+echo "outside references: $(echo $undefined)"
+for symbol in $undefined; do
+  case " $allowed $linker_defined " in
+    *" $symbol "*) ;;
+    *) fail "an outside reference not allowed ($allowed): $symbol" ;;
+  esac
+done
+required=copysign
+[ "$arithmetic" = soft ] && required="copysign feraiseexcept"
+for symbol in $required; do
+  echo "$undefined" | grep -qx "$symbol" || fail "no reference to $symbol"
+done
 
 # Position-independent: no absolute relocation in code.
 readelf -rW "$object" > relocs.txt
-awk -v absolute="$absolute" '/^Relocation section/ {s=$3} $0 ~ absolute && s !~ /eh_frame/' relocs.txt > absolute.txt
+# (Neither the unwinding tables nor MIPS's procedure descriptors, .pdr, are
+# loaded; the o32 prologue's %hi and %lo of _gp_disp are the distance to
+# the GOT.)
+awk -v absolute="$absolute" '/^Relocation section/ {s=$3}
+  $0 ~ absolute && s !~ /eh_frame|\.pdr/ && $0 !~ / _gp_disp /' relocs.txt > absolute.txt
 [ -s absolute.txt ] && fail "absolute relocations in code: $(cat absolute.txt)"
 
 # The x87 common path calls nothing but the local recovery stage, needs no

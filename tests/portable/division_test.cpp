@@ -4,12 +4,17 @@
 // divide_128 gives q and r with q * d + r = u1 * 2^64 + u0 and r < d (both
 // checked in the compiler's own 128-bit products and sums alone), and the
 // format's two-halves values add, compare and shift as those do.
+//
+// Built twice on a host with the 128-bit type: with the steps as that host
+// builds them, and with DIVDC3_WIDE_PIECES, as a target without the type
+// builds them (from 32-bit pieces), so that the pieces are held against
+// the 128-bit type too.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "extended.h"
+#include "wide.h"
 
 namespace {
 
@@ -122,11 +127,22 @@ TEST(Shifts, AtEveryCountWhereTheHalvesMeet)
 
 // The sum carries from the low half into the high one and wraps modulo
 // 2^128; the order compares the high halves first and the low ones on a
-// tie; the product is the full 128 bits.
+// tie; the product is the full 128 bits. The edges are those of 64-bit
+// halves and of 32-bit pieces, where each carry or borrow starts.
 TEST(Halves, SumOrderAndProduct)
 {
     std::mt19937_64 g(2412);
-    const uint64_t edges[] = {0, 1, 0x7fffffffffffffff, 0x8000000000000000, ~uint64_t{0}};
+    const uint64_t edges[] = {0,
+                              1,
+                              0xffffffff,
+                              0x100000000,
+                              0x7fffffffffffffff,
+                              0x8000000000000000,
+                              0x80000000ffffffff,
+                              0xffffffff00000000,
+                              0xfffffffeffffffff,
+                              ~uint64_t{0} - 1,
+                              ~uint64_t{0}};
     std::vector<u128> values;
     for (const uint64_t hi : edges)
         for (const uint64_t lo : edges)
@@ -146,5 +162,45 @@ TEST(Halves, SumOrderAndProduct)
         EXPECT_EQ(native(s::product(x, y)), u128{x} * y);
     }
 }
+
+// A million random operands: products of any two integers and of two
+// significands (top bits set, as the format multiplies them), and orders
+// of values whose high halves are random, equal or one apart, so that the
+// low halves decide a third of them.
+TEST(Halves, RandomProductsAndOrders)
+{
+    std::mt19937_64 g(2301);
+    const uint64_t top = uint64_t{1} << 63;
+    for (int i = 0; i < 1000000; i++) {
+        const uint64_t x = g(), y = g();
+        ASSERT_EQ(native(s::product(x, y)), u128{x} * y) << std::hex << x << " * " << y;
+        ASSERT_EQ(native(s::product(x | top, y | top)), u128{x | top} * (y | top)) << std::hex << x << " * " << y;
+        const uint64_t x_hi = g(), pick = g() % 3;
+        const uint64_t y_hi = pick == 0 ? g() : pick == 1 ? x_hi : x_hi + 1;
+        const u128 a = u128{x_hi} << 64 | x, b = u128{y_hi} << 64 | y;
+        ASSERT_EQ(s::greater(halves(a), halves(b)), a > b) << std::hex << x_hi << " " << x << " > " << y_hi << " " << y;
+        ASSERT_EQ(s::greater(halves(b), halves(a)), b > a) << std::hex << y_hi << " " << y << " > " << x_hi << " " << x;
+    }
+}
+
+#if !DIVDC3_WIDE_NATIVE
+// The 64-bit shifts built from 32-bit halves, at every count (the halves
+// meet or part at 0, 31, 32 and 63), over values with a bit at each end of
+// each half and random ones. Where the host builds them natively they are
+// its own shifts, the reference here, and there is nothing to compare.
+TEST(Shifts, SixtyFourBitsFromHalvesAtEveryCount)
+{
+    std::mt19937_64 g(6432);
+    std::vector<uint64_t> values = {1, 0x80000000, 0x100000000, 0x8000000000000000, 0x8000000180000001,
+                                    0xffffffff, 0xffffffff00000000, ~uint64_t{0}};
+    while (values.size() < 16384)
+        values.push_back(g());
+    for (int n = 0; n < 64; n++)
+        for (const uint64_t v : values) {
+            ASSERT_EQ(s::shifted_left(v, n), v << n) << std::hex << v << " << " << std::dec << n;
+            ASSERT_EQ(s::shifted_right(v, n), v >> n) << std::hex << v << " >> " << std::dec << n;
+        }
+}
+#endif
 
 } // namespace
