@@ -4,9 +4,8 @@
 # packages of every architecture that debian/control names: the build
 # machine's natively, the others cross-built with Debian's cross compilers
 # and the architecture's libraries (the cross and nocheck build profiles).
-# Leaves the .dsc, its tarball and the .deb files
-# in build/packages/, or in the directory given; each build's log lies in
-# its work/ directory.
+# Leaves the .dsc, its tarball and the .deb files in build/packages/, or in
+# the directory given; each build's log lies in its work/ directory.
 # usage: sh scripts/package.sh [OUT_DIR]
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"

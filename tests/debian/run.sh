@@ -129,7 +129,7 @@ for arch in $architectures; do
     cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch_dir:$runtime/libgmp10/usr/lib/$multiarch_dir"
   fi
   [ "$($cdiv "$root/usr/bin/cdiv" --version)" = "cdiv (divdc3) $version" ] || fail "$arch: the packaged cdiv --version"
-  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 > "$work/$arch/cdiv.txt"
+  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 > "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv does not run"
   grep -q '^real   0.44 ' "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv divides wrong"
   # The caller's mode and the flags reach the routine there (an emulator
   # that keeps neither fails here).
