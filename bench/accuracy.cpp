@@ -205,8 +205,9 @@ int main(int argc, char **argv)
     std::vector<std::vector<std::string>> keys;
     std::vector<std::vector<bool>> drawn;
     std::printf("Error in ulps of each part against the exact quotient, %ld operand sets per class, seed %llu.\n"
-                "Parts whose exact value is zero or outside double's range are not scored; inf, zero and NaN\n"
-                "count the scored parts that came out infinite, zero or NaN instead.\n\n",
+                "Parts whose exact value is zero or of magnitude 2^1024 or more are not scored; below the\n"
+                "smallest subnormal an ulp is that subnormal. inf, zero and NaN count the scored parts that\n"
+                "came out infinite, or zero where no rounding gives zero, or NaN instead.\n\n",
                 sets, seed);
     std::printf("| class | method | max ulps | median ulps | 99.9%% ulps | inf | zero | NaN |\n");
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");

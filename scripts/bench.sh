@@ -3,7 +3,8 @@
 # Builds and runs the benchmarks and the accuracy report; not part of the
 # test run. First the i686 routine beside its floors (as ratios), then the
 # portable routine beside the x87 one on x86_64, then the accuracy report,
-# whose picture (gnuplot) it draws into docs/accuracy.png for the README.
+# whose picture (gnuplot) it draws into docs/accuracy.png for
+# docs/verification.md.
 # Extra arguments go to both benchmarks, e.g. --benchmark_filter=throughput.
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"

@@ -108,21 +108,25 @@ inline double to_double(double a, double b, double c, double d, bool imaginary, 
     return negative ? -v : v;
 }
 
-// Error of `got` in ulps of the double nearest the exact value, or a
-// negative code: -1 infinite, -2 zero, -3 NaN; -4 when the exact part is
-// zero or outside double's range, so that no part is scored.
+// Error of `got` in ulps of the exact part: the gap between doubles in the
+// exact part's binade, and 2^-1074 from the top of the subnormals down. Below
+// the smallest subnormal zero and 2^-1074 are the doubles either side, so a
+// zero there is a rounding like any other and is scored. Otherwise a negative
+// code: -1 infinite, -2 zero (where no rounding gives zero), -3 NaN; -4 when
+// the exact part is zero or of magnitude 2^1024 or more, past every double,
+// so that no part is scored.
 inline double ulp_error(double got, mpfr_srcptr exact)
 {
     if (mpfr_zero_p(exact))
         return -4;
     const long e = mpfr_get_exp(exact);  // |exact| in [2^(e-1), 2^e)
-    if (e > 1024 || e < -1073)
+    if (e > 1024)
         return -4;
     if (std::isnan(got))
         return -3;
     if (std::isinf(got))
         return -1;
-    if (got == 0)
+    if (got == 0 && e > -1074)
         return -2;
     const long ulp_exp = std::max(e - 53, -1074L);
     mpfr_t diff;
@@ -137,7 +141,8 @@ inline double ulp_error(double got, mpfr_srcptr exact)
 }
 
 // ulp_error's result in words where it is no number, for scripts: the error
-// in ulps, or exact-zero, beyond-range, got-inf, got-zero, got-nan.
+// in ulps, or exact-zero, beyond-range (2^1024 or more), got-inf,
+// got-zero, got-nan.
 inline std::string describe(double err, mpfr_srcptr exact)
 {
     if (err >= 0) {

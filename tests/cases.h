@@ -98,6 +98,14 @@ inline const Case cases[] = {
     {"signalling NaN dividend raises invalid and comes out quiet", 0x7ff0000000000001_b, 1, 1, 1,
      0x7ff8000000000001_b, 0x7ff8000000000001_b, IE},
     {"signalling NaN divisor", 1, 1, 0x7ff4000000000000_b, 1, 0x7ffc000000000000_b, 0x7ffc000000000000_b, IE},
+    // MIPS's legacy encoding reads the quiet bit the other way round; the
+    // routine reads it as the x87 does on every platform. So MIPS's own
+    // default quiet NaN is a signalling one here, and the quiet NaNs the
+    // routine gives back are signalling ones to MIPS's arithmetic.
+    {"MIPS's quiet NaN dividend signals: invalid, and out with the top fraction bit set", 0x7ff7ffffffffffff_b, 1,
+     1, 1, 0x7fffffffffffffff_b, 0x7fffffffffffffff_b, IE},
+    {"MIPS's quiet NaN divisor signals too", 1, 1, 0x7ff7ffffffffffff_b, 0, 0x7fffffffffffffff_b,
+     0x7fffffffffffffff_b, IE},
 
     // Nonzero over zero: the infinity takes c's sign, never d's.
     {"(1+i)/0", 1, 1, 0, 0, inf, inf, IE},

@@ -179,6 +179,24 @@ expect_lines "exact" --exact 1 2 3 4
 want="exact real exact-infinite
 exact imag undefined"
 expect_lines "exact over zero" --exact 1 0 0 0
+# An exact part below the smallest subnormal, (1e300·1e-300 + 1e-300·1e300) /
+# (1e-600 + 1e600), about 2e-600: its error is in ulps of that subnormal,
+# 2^-1074, between the zero or 2^-1074 that the routine gives and the value
+# that awk works out on its own, scaled by 2^1074 in two halves so that
+# nothing leaves double's range (c² is 1e-1200 of d², nothing at six digits).
+tiny_expected() {
+  awk -v mode="$1" 'BEGIN { a = 1e300; b = 1e-300; c = 1e-300; d = 1e300; s = 2^537 / d
+    q = (a * c + b * d) * s * s / (1 + (c / d)^2); print mode == "up" ? 1 - q : q }'
+}
+# close GOT WANT: within the six digits that cdiv prints
+close() { awk -v g="$1" -v w="$2" 'BEGIN { d = g - w; exit !(g != "" && (d < 0 ? -d : d) <= 1e-5 * w) }'; }
+for mode in nearest down up zero; do
+  got=$("$cdiv" --exact --rounding $mode 1e300 1e-300 1e-300 1e300 | awk '$1 == "exact" && $2 == "real" && $NF == "ulp" {print $(NF - 1)}')
+  want=$(tiny_expected $mode)
+  close "$got" "$want" || { printf 'FAIL: exact below the subnormals, rounding %s: error %s, not %s ulp\n' $mode "$got" "$want"; failures=$((failures + 1)); }
+done
+tiny_batch=$(printf '7e37e43c8800759c 01a56e1fc2f8f359 01a56e1fc2f8f359 7e37e43c8800759c\n' | "$cdiv" --batch --exact | awk '{print $4}')
+close "$tiny_batch" "$(tiny_expected nearest)" || { echo "FAIL: batch --exact below the subnormals: $tiny_batch"; failures=$((failures + 1)); }
 stdin_text="$good
 7ff0000000000000 0000000000000000 3ff0000000000000 0000000000000000
 "

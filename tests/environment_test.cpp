@@ -89,11 +89,16 @@ TEST(Environment, PlatformKeepsTheRoundingModeAndTheFlags)
         const int seen = fetestexcept(FE_ALL_EXCEPT);
         feclearexcept(FE_ALL_EXCEPT);
         const int left = fetestexcept(FE_ALL_EXCEPT);
-        EXPECT_TRUE(raised == 0 && seen == flag && left == 0)
+        // C lets overflow and underflow bring inexact along (glibc's do on
+        // Arm, by arithmetic that raises them); the routine's never come
+        // without it anyway, as on the x87.
+        const int also = flag == FE_OVERFLOW || flag == FE_UNDERFLOW ? FE_INEXACT : 0;
+        EXPECT_TRUE(raised == 0 && (seen & flag) && !(seen & ~(flag | also)) && left == 0)
             << "feraiseexcept(" << harness::flag_names(harness::canonical_flags(flag)) << ") returned " << raised
             << " and fetestexcept() then sees " << harness::flag_names(harness::canonical_flags(seen))
             << ", after feclearexcept " << harness::flag_names(harness::canonical_flags(left))
-            << ": this platform or emulator keeps no status flags, so no flag the routine raises can be checked here";
+            << ": this platform or emulator does not keep the status flags as raised, so no flag the routine raises "
+            << "can be checked here";
     }
 }
 

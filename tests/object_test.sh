@@ -20,8 +20,8 @@ case $target in
   aarch64-*) class=ELF64 machine='AArch64' absolute='R_AARCH64_(ABS|MOVW_UABS)' ;;
   s390x-*) class=ELF64 machine='IBM S/390' order=big absolute='R_390_(8|12|16|20|32|64) ' ;;
   arm-*) class=ELF32 machine='ARM' absolute='R_ARM_(ABS|MOVW_ABS|MOVT_ABS|THM_MOVW_ABS|THM_MOVT_ABS)' ;;
-  mipsel-*) class=ELF32 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16|LO16) ' ;;
-  mips64el-*) class=ELF64 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16|LO16) ' ;;
+  mipsel-*) class=ELF32 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16) ' ;;
+  mips64el-*) class=ELF64 machine='MIPS R3000' absolute='^[0-9a-f]+ +[0-9a-f]+ R_MIPS_(26|32|64|HI16) ' ;;
   powerpc64le-*) class=ELF64 machine='PowerPC64' absolute='R_PPC64_ADDR' ;;
   riscv64-*) class=ELF64 machine='RISC-V' absolute='R_RISCV_(32|64|HI20|LO12_I|LO12_S) ' ;;
   *) echo "FAIL: no checks for $target" >&2; exit 1 ;;
@@ -69,10 +69,11 @@ done
 # Position-independent: no absolute relocation in code.
 readelf -rW "$object" > relocs.txt
 # (Neither the unwinding tables nor MIPS's procedure descriptors, .pdr, are
-# loaded; the o32 prologue's %hi and %lo of _gp_disp are the distance to
-# the GOT.)
+# loaded code. On MIPS an absolute address in code takes a %hi, in the
+# first of a relocation's types; a %lo follows a %got or a %hi, and the o32
+# prologue's %hi of _gp_disp is the distance to the GOT.)
 awk -v absolute="$absolute" '/^Relocation section/ {s=$3}
-  $0 ~ absolute && s !~ /eh_frame|\.pdr/ && $0 !~ / _gp_disp /' relocs.txt > absolute.txt
+  $0 ~ absolute && s !~ /eh_frame|\.pdr/ && $0 !~ / _gp_disp( |$)/' relocs.txt > absolute.txt
 [ -s absolute.txt ] && fail "absolute relocations in code: $(cat absolute.txt)"
 
 # The x87 common path calls nothing but the local recovery stage, needs no

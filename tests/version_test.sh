@@ -2,9 +2,8 @@
 # SPDX-License-Identifier: BSL-1.0
 # The version is written once, in CMakeLists.txt's project() call; every
 # place that states it must agree: debian/changelog's latest entry,
-# CHANGELOG.md's latest version heading (an Unreleased section above it
-# gathers what the next release will say), cdiv --version, the header's
-# macros, the CMake package, the pkg-config file and the manual page.
+# CHANGELOG.md's latest heading, cdiv --version, the header's macros, the
+# CMake package, the pkg-config file and the manual page.
 # usage: version_test.sh VERSION SOURCE_DIR BUILD_DIR CDIV WORK_DIR
 set -eu
 version=$1 source=$2 build=$3 cdiv=$4 work=$5
@@ -16,6 +15,7 @@ minor=${rest%%.*} patch=${rest#*.}
 
 # Each place, as a reader or a tool finds the version there.
 debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+# Changes not yet released gather under "## Unreleased", which names no version.
 changelog=$(sed -n 's/^## \([^ ]*\).*/\1/p' "$source/CHANGELOG.md" | grep -vx Unreleased | head -n 1)
 tool=$("$cdiv" --version | sed -n 's/^cdiv (divdc3) //p')
 printf '#include "divdc3_version.h"\nDIVDC3_VERSION\nDIVDC3_VERSION_MAJOR DIVDC3_VERSION_MINOR DIVDC3_VERSION_PATCH\n' > macros.c

@@ -56,10 +56,13 @@ and writes for each the two result patterns and the flags raised, as a hex
 mask (01 invalid, 04 divide-by-zero, 08 overflow, 10 underflow, 20 inexact):
     3fdc28f5c28f5c28 3fb47ae147ae147a 20
 With --exact, each line has two more fields, the error in ulps of the real
-and of the imaginary part, or a word where there is no number: exact-zero,
-exact-infinite, beyond-range (the exact part is beyond double's range),
-undefined (no exact quotient), or got-inf, got-zero, got-nan (the routine's
-part is that, the exact one finite and nonzero).
+and of the imaginary part (an ulp is the gap between doubles at the exact
+part's magnitude; for a subnormal part, and for one below the smallest
+subnormal, it is that subnormal, 2^-1074), or a word where there is no number:
+exact-zero, exact-infinite, beyond-range (the exact part is 2^1024 or more,
+past every double), undefined (no exact quotient), or got-inf, got-zero,
+got-nan (the routine's part is that, the exact one finite and nonzero; a
+zero only where no rounding of the exact part gives zero).
 Blank lines and lines starting with # are skipped and produce no output.
 
 Bad input gets a one-line message on standard error that names what and

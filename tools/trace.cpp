@@ -5,11 +5,15 @@
 #include "trace.h"
 
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+
+#include <mpfr.h>
 
 #include "quotient.h"
 #if DIVDC3_SOFT
@@ -292,12 +296,31 @@ std::string decimal(const Inner &v)
     const bool negative = p.sign_exponent >> 15;
     if ((p.sign_exponent & 0x7fff) == 0x7fff)
         return std::string(negative ? "-" : "") + (p.significand << 1 ? "nan" : "inf");
-    // Exact in long double: the x87 format itself, or on the portable
-    // build's processors a wider one (aarch64's 113-bit quad).
-    const long double value =
-        std::ldexp(static_cast<long double>(p.significand), (p.sign_exponent & 0x7fff) - 16383 - 63);
+    const int exponent = (p.sign_exponent & 0x7fff) - 16383 - 63;
     char s[48];
+#if LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384
+    // Exact in long double: the x87 format itself, or on the portable
+    // build's processors a wider one (the 113-bit quad).
+    const long double value = std::ldexp(static_cast<long double>(p.significand), exponent);
     std::snprintf(s, sizeof s, "%.21Lg", negative ? -value : value);
+#else
+    // long double is narrower here (double on 32-bit Arm and MIPS, a pair
+    // of doubles with double's range on ppc64el): MPFR holds the value
+    // exactly, and rounds its decimal under the current mode, as printf
+    // does.
+    mpfr_t value;
+    mpfr_init2(value, 64);
+    mpfr_set_uj_2exp(value, p.significand, exponent, MPFR_RNDN);
+    if (negative)
+        mpfr_neg(value, value, MPFR_RNDN);
+    const int mode = fegetround();
+    const mpfr_rnd_t rnd = mode == FE_DOWNWARD ? MPFR_RNDD
+                           : mode == FE_UPWARD ? MPFR_RNDU
+                           : mode == FE_TOWARDZERO ? MPFR_RNDZ
+                                                   : MPFR_RNDN;
+    mpfr_snprintf(s, sizeof s, "%.21R*g", rnd, value);
+    mpfr_clear(value);
+#endif
     return s;
 }
 

@@ -169,7 +169,7 @@ dpkg --root="$dpkgroot" --force-script-chrootless -i $(for arch in $architecture
 [ "$(dpkg-query --root="$dpkgroot" -W -f '${db:Status-Abbrev}\n' 'libdivdc3-dev:*' | grep -c '^ii')" = \
   "$(echo $architectures | wc -w)" ] || fail "dpkg has not installed every libdivdc3-dev"
 
-# lintian: informational tags may stay (the README explains them), nothing worse.
+# lintian: informational tags may stay (docs/packaging.md explains them), nothing worse.
 echo "== lintian"
 lintian --display-info "$dsc" "$packages"/*.deb > "$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
 grep -E '^[EW]: ' "$work/lintian.txt" && fail "lintian errors or warnings"

@@ -7,6 +7,9 @@
 //   vectors operands --cases N --seed S    writes the operand lines, as cdiv --batch reads them
 //   vectors check --cases N --seed S       reads cdiv --batch's answers to those lines, in order,
 //                                          and holds the routine to them
+//   vectors nearest-bits --cases N --seed S  the same, for a platform that keeps no rounding mode
+//                                          and no flag (armel without a VFP): the routine, left
+//                                          to nearest, held to the nearest answers' bits alone
 //
 // The two runs must be given the same N and S; check regenerates the
 // operands itself, so that only the answers cross the pipe. Each mismatch
@@ -26,14 +29,14 @@ namespace {
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: vectors operands|check --cases N --seed S\n");
+    std::fprintf(stderr, "usage: vectors operands|check|nearest-bits --cases N --seed S\n");
     std::exit(2);
 }
 
 struct Run {
-    bool check = false;
+    bool check = false, nearest_bits = false;
     uint64_t cases = 0, seed = 0;
-    uint64_t answers = 0, mismatches = 0;
+    uint64_t answers = 0, compared = 0, mismatches = 0;
 };
 
 // One operand set under every rounding mode: writes its lines, or checks
@@ -54,8 +57,18 @@ void each_mode(Run &run, const generators::Operands &o, const char *origin)
             std::exit(1);
         }
         run.answers++;
-        const harness::Result want{x, y, static_cast<int>(flags)};
-        const harness::Result got = harness::divide_bits(o.a, o.b, o.c, o.d, {rounding, 64});
+        harness::Result want{x, y, static_cast<int>(flags)};
+        harness::Result got;
+        if (run.nearest_bits) {
+            if (rounding != FE_TONEAREST)
+                continue;
+            const harness::Pair q = harness::call(o.a, o.b, o.c, o.d);
+            got = {q.x, q.y, 0};
+            want.flags = 0;
+        }
+        else
+            got = harness::divide_bits(o.a, o.b, o.c, o.d, {rounding, 64});
+        run.compared++;
         if (got == want)
             continue;
         run.mismatches++;
@@ -71,11 +84,13 @@ void each_mode(Run &run, const generators::Operands &o, const char *origin)
 
 int main(int argc, char **argv)
 {
-    if (argc != 6 || (std::strcmp(argv[1], "operands") && std::strcmp(argv[1], "check")) ||
+    if (argc != 6 ||
+        (std::strcmp(argv[1], "operands") && std::strcmp(argv[1], "check") && std::strcmp(argv[1], "nearest-bits")) ||
         std::strcmp(argv[2], "--cases") || std::strcmp(argv[4], "--seed"))
         usage();
     Run run;
-    run.check = !std::strcmp(argv[1], "check");
+    run.nearest_bits = !std::strcmp(argv[1], "nearest-bits");
+    run.check = run.nearest_bits || !std::strcmp(argv[1], "check");
     run.cases = std::strtoull(argv[3], nullptr, 0);
     run.seed = std::strtoull(argv[5], nullptr, 0);
     const uint64_t modes = std::size(harness::kRoundings);
@@ -93,6 +108,6 @@ int main(int argc, char **argv)
     }
     std::printf("vectors: seed %" PRIu64 ", %" PRIu64 " cases checked against the host's, %" PRIu64
                 " mismatches\n",
-                run.seed, run.answers, run.mismatches);
+                run.seed, run.compared, run.mismatches);
     return run.mismatches == 0 ? 0 : 1;
 }

@@ -95,14 +95,19 @@ Options parse(int argc, char **argv)
     return o;
 }
 
-struct Shared {
-    std::atomic<uint64_t> done;
-    std::atomic<uint64_t> mismatches;
+// Each worker's counts, in memory shared across fork, in a slot that the
+// worker alone writes: its final counts before it exits, read once it has,
+// and a running count of cases for the progress line. No 64-bit atomic:
+// 32-bit Arm and MIPS have none, and the library's locks that stand in for
+// one would not hold across processes.
+struct Slot {
+    std::atomic<uint32_t> running_sets, running_mismatches;  // for the progress line (modulo 2^32)
+    uint64_t done, mismatches;
 };
 
-void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t generated_sets, Shared *shared)
+void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t generated_sets, Slot *slot)
 {
-    uint64_t bad = 0, done = 0;
+    uint64_t bad = 0, sets = 0;
     const uint64_t total = grid_sets + generated_sets;
     for (uint64_t i = worker; i < total; i += o.workers) {
         if (i < grid_sets)
@@ -110,13 +115,13 @@ void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t genera
         else
             bad += check::all_modes(generators::generated(o.seed, i - grid_sets),
                                    generators::family_name(o.seed, i - grid_sets));
-        if (++done % 256 == 0) {
-            shared->done += 256 * kModes;
-            done = 0;
+        if (++sets % 256 == 0) {
+            slot->running_sets.store(static_cast<uint32_t>(sets), std::memory_order_relaxed);
+            slot->running_mismatches.store(static_cast<uint32_t>(bad), std::memory_order_relaxed);
         }
     }
-    shared->done += done * kModes;
-    shared->mismatches += bad;
+    slot->done = sets * kModes;
+    slot->mismatches = bad;
 }
 
 } // namespace
@@ -132,12 +137,12 @@ int main(int argc, char **argv)
                 o.seed, grid_sets, generated_sets, check::kModes, total, o.workers);
     std::fflush(stdout);
 
-    void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void *memory = mmap(nullptr, sizeof(Slot) * o.workers, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         std::perror("verify: mmap");
         return 2;
     }
-    Shared *shared = new (memory) Shared{};
+    Slot *slots = new (memory) Slot[o.workers]{};
     std::vector<pid_t> children;
     for (unsigned w = 0; w < o.workers; w++) {
         const pid_t pid = fork();
@@ -146,7 +151,7 @@ int main(int argc, char **argv)
             return 2;
         }
         if (pid == 0) {
-            work(o, w, grid_sets, generated_sets, shared);
+            work(o, w, grid_sets, generated_sets, &slots[w]);
             std::fflush(stdout);
             _exit(0);
         }
@@ -168,21 +173,28 @@ int main(int argc, char **argv)
         if (pid < 0 && errno != EINTR)
             break;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const uint64_t done = shared->done;
+        uint64_t done = 0, bad = 0;
+        for (unsigned w = 0; w < o.workers; w++) {
+            done += slots[w].running_sets.load(std::memory_order_relaxed) * kModes;
+            bad += slots[w].running_mismatches.load(std::memory_order_relaxed);
+        }
         std::fprintf(stderr, "\r%" PRIu64 " of %" PRIu64 " cases (%.1f%%), %" PRIu64 " mismatches, %.0f s   ", done,
-                     total, 100.0 * static_cast<double>(done) / static_cast<double>(total),
-                     shared->mismatches.load(), seconds);
+                     total, 100.0 * static_cast<double>(done) / static_cast<double>(total), bad, seconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     if (o.progress)
         std::fprintf(stderr, "\n");
 
-    const uint64_t bad = shared->mismatches;
-    std::printf("verify: %" PRIu64 " cases checked, %" PRIu64 " mismatches (seed %" PRIu64 ")\n",
-                shared->done.load(), bad, o.seed);
+    uint64_t done = 0, bad = 0;
+    for (unsigned w = 0; w < o.workers; w++) {
+        done += slots[w].done;
+        bad += slots[w].mismatches;
+    }
+    std::printf("verify: %" PRIu64 " cases checked, %" PRIu64 " mismatches (seed %" PRIu64 ")\n", done, bad,
+                o.seed);
     if (failed_worker) {
         std::printf("verify: a worker died\n");
         return 1;
     }
-    return bad == 0 && shared->done == total ? 0 : 1;
+    return bad == 0 && done == total ? 0 : 1;
 }
