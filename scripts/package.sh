@@ -1,21 +1,23 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
 # Builds the Debian source package (debian/) and, from it, the binary
-# packages of every architecture: amd64 natively, the others cross-built
-# with Debian's cross compilers and multiarch libraries (the cross and
-# nocheck build profiles). Leaves the .dsc, its tarball and the .deb files
-# in build/packages/, or in the directory given; each build's log lies in
-# its work/ directory.
+# packages of every architecture that debian/control names: the build
+# machine's natively, the others cross-built with Debian's cross compilers
+# and the architecture's libraries (the cross and nocheck build profiles).
+# Leaves the .dsc, its tarball and the .deb files in build/packages/, or in
+# the directory given; each build's log lies in its work/ directory.
 # usage: sh scripts/package.sh [OUT_DIR]
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
+scripts=$here
+. "$scripts/package-architectures.sh"
 cd "$here/.."
 
 out=${1:-build/packages}
 case $out in /*) ;; *) out=$PWD/$out ;; esac
 version=$(dpkg-parsechangelog -S Version)
 build_arch=$(dpkg --print-architecture)
-architectures="amd64 i386 arm64 s390x"
+architectures=$(architectures debian/control)
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 
@@ -44,8 +46,12 @@ for arch in $architectures; do
     { cat "$out/work/$arch.log"; exit 1; }
   profiles=nocheck
   [ "$arch" = "$build_arch" ] || profiles="cross nocheck"
-  # Debian's security archive has no s390x: its libraries are unpacked, not installed.
-  [ "$arch" = s390x ] && profiles="$profiles pkg.divdc3.unpacked"
+  # Where multiarch cannot install cdiv's libraries, they are unpacked.
+  if packages_of debian/control "$arch" | grep -qw cdiv && [ "$(libraries_of "$arch")" = unpacked ]; then
+    [ -d "$(unpacked_runtime "$arch")/libmpfr6/DEBIAN" ] ||
+      { echo "no libmpfr-dev:$arch, and no runtime packages in $(unpacked_runtime "$arch"): run scripts/install-deps.sh" >&2; exit 1; }
+    profiles="$profiles pkg.divdc3.unpacked"
+  fi
   (cd "$dir/divdc3-$version" &&
     DEB_BUILD_PROFILES="$profiles" DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
       dpkg-buildpackage -b -uc -us --host-arch="$arch") >> "$out/work/$arch.log" 2>&1 ||

@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
-# The Debian packages as a user gets them, from scripts/package.sh:
-# - per architecture: the fields and contents Debian's policy expects; the
+# The Debian packages as a user gets them, from scripts/package.sh, for
+# every architecture that debian/control names:
+# - per architecture: the packages that debian/control builds there, the
+#   fields and contents Debian's policy expects; the
 #   packages unpacked with dpkg -x into a fresh root, where the object and
 #   the archive are of that architecture's machine (the object checks),
 #   consumers built through pkg-config and find_package link the packaged
@@ -17,6 +19,8 @@
 # usage: run.sh SOURCE_DIR WORK_DIR VERSION
 set -eu
 source=$1 work=$2 version=$3
+scripts=$source/scripts
+. "$scripts/package-architectures.sh"
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -25,13 +29,25 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 packages=$work/packages
 sh "$source/scripts/package.sh" "$packages" > "$work/package.log" 2>&1 ||
   { cat "$work/package.log"; echo "FAIL: scripts/package.sh"; exit 1; }
-architectures="amd64 i386 arm64 s390x"
+control=$source/debian/control
+architectures=$(architectures "$control")
 build_arch=$(dpkg --print-architecture)
 dsc=$packages/divdc3_$version.dsc
 tarball=$packages/divdc3_$version.tar.xz
 for f in "$dsc" "$tarball"; do
   [ -f "$f" ] || { echo "FAIL: no $f"; ls "$packages"; exit 1; }
 done
+# Every architecture that a preset cross-builds for has its packages.
+for toolchain in "$source"/cmake/*-linux-gnu*.cmake; do
+  arch=$(dpkg-architecture -t"$(basename "$toolchain" .cmake)" -qDEB_HOST_ARCH 2> /dev/null)
+  packages_of "$control" "$arch" | grep -qw libdivdc3-dev || fail "debian/control builds no libdivdc3-dev for $arch"
+done
+# The packages built are those that debian/control asks for, no more.
+for arch in $architectures; do
+  for name in $(packages_of "$control" "$arch"); do echo "${name}_${version}_$arch.deb"; done
+done | sort > "$work/expected.debs"
+(cd "$packages" && ls -- *.deb) | sort | diff "$work/expected.debs" - > "$work/debs.diff" ||
+  fail "the packages built are not those debian/control names: $(cat "$work/debs.diff")"
 
 # field PACKAGE NAME: the control field's value
 field() { dpkg-deb --field "$1" "$2"; }
@@ -43,11 +59,12 @@ unpack() {
 
 for arch in $architectures; do
   echo "== $arch"
-  multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2> /dev/null)
+  multiarch_dir=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2> /dev/null)
   gnu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2> /dev/null)
   dev=$packages/libdivdc3-dev_${version}_$arch.deb
-  tool=$packages/cdiv_${version}_$arch.deb
-  for deb in "$dev" "$tool"; do
+  tool=""
+  packages_of "$control" "$arch" | grep -qw cdiv && tool=$packages/cdiv_${version}_$arch.deb
+  for deb in "$dev" $tool; do
     [ -f "$deb" ] || { fail "no $deb"; continue 2; }
     [ "$(field "$deb" Version)" = "$version" ] || fail "$deb: Version $(field "$deb" Version)"
     [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$deb: Architecture $(field "$deb" Architecture)"
@@ -59,20 +76,24 @@ for arch in $architectures; do
   [ "$(field "$dev" Section)" = libdevel ] || fail "$arch: dev package section"
   [ "$(field "$dev" Multi-Arch)" = same ] || fail "$arch: libdivdc3-dev is Multi-Arch: $(field "$dev" Multi-Arch)"
   [ -z "$(field "$dev" Depends)" ] || fail "$arch: libdivdc3-dev depends on $(field "$dev" Depends): it needs nothing at run time"
-  [ "$(field "$tool" Package)" = cdiv ] || fail "$arch: tool package name"
-  [ "$(field "$tool" Section)" = math ] || fail "$arch: tool package section"
-  [ "$(field "$tool" Multi-Arch)" = foreign ] || fail "$arch: cdiv is Multi-Arch: $(field "$tool" Multi-Arch)"
-  for lib in libc6 libstdc++6 libgcc-s1 libmpfr6; do
-    field "$tool" Depends | tr ',' '\n' | grep -q "^ *$lib " || fail "$arch: cdiv does not depend on $lib: $(field "$tool" Depends)"
-  done
+  if [ -n "$tool" ]; then
+    [ "$(field "$tool" Package)" = cdiv ] || fail "$arch: tool package name"
+    [ "$(field "$tool" Section)" = math ] || fail "$arch: tool package section"
+    [ "$(field "$tool" Multi-Arch)" = foreign ] || fail "$arch: cdiv is Multi-Arch: $(field "$tool" Multi-Arch)"
+    for lib in libc6 libstdc++6 libgcc-s1 libmpfr6; do
+      field "$tool" Depends | tr ',' '\n' | grep -q "^ *$lib " || fail "$arch: cdiv does not depend on $lib: $(field "$tool" Depends)"
+    done
+  fi
 
   root=$work/$arch/root
   mkdir -p "$root"
   unpack "$dev" "$work/$arch/dev"
-  unpack "$tool" "$work/$arch/tool"
   dpkg -x "$dev" "$root"
-  dpkg -x "$tool" "$root"
-  lib=usr/lib/$multiarch
+  if [ -n "$tool" ]; then
+    unpack "$tool" "$work/$arch/tool"
+    dpkg -x "$tool" "$root"
+  fi
+  lib=usr/lib/$multiarch_dir
   for f in usr/include/divdc3.h usr/include/divdc3_version.h $lib/divdc3.o $lib/libdivdc3.a \
            $lib/pkgconfig/divdc3.pc $lib/cmake/divdc3/divdc3Config.cmake $lib/cmake/divdc3/divdc3ConfigVersion.cmake \
            usr/share/doc/libdivdc3-dev/copyright usr/share/doc/libdivdc3-dev/changelog.gz; do
@@ -80,33 +101,41 @@ for arch in $architectures; do
   done
   grep -v -E "^(usr/include/|$lib/|usr/share/doc/libdivdc3-dev/)" "$work/$arch/dev.files" &&
     fail "$arch: libdivdc3-dev has files outside the header, multiarch and doc directories"
-  for f in usr/bin/cdiv usr/share/man/man1/cdiv.1.gz usr/share/doc/cdiv/copyright usr/share/doc/cdiv/changelog.gz; do
-    grep -qx "$f" "$work/$arch/tool.files" || fail "$arch: cdiv lacks /$f"
-  done
-  grep -v '^usr/' "$work/$arch/tool.files" && fail "$arch: cdiv has files outside /usr"
+  if [ -n "$tool" ]; then
+    for f in usr/bin/cdiv usr/share/man/man1/cdiv.1.gz usr/share/doc/cdiv/copyright usr/share/doc/cdiv/changelog.gz; do
+      grep -qx "$f" "$work/$arch/tool.files" || fail "$arch: cdiv lacks /$f"
+    done
+    grep -v '^usr/' "$work/$arch/tool.files" && fail "$arch: cdiv has files outside /usr"
+  fi
 
   # The object as a linker sees it, for this architecture's machine.
   case $arch in
     amd64) cc=gcc cxx=g++ bits=-m64 arithmetic=x87 target=-m64 run="" ;;
     i386) cc=gcc cxx=g++ bits=-m32 arithmetic=x87 target=-m32 run="" ;;
-    *) cc=$gnu-gcc cxx=$gnu-g++ bits="" arithmetic=soft target=$gnu
-       run="env QEMU_LD_PREFIX=/usr/$gnu qemu-${gnu%%-*}" ;;
+    *) cc=$gnu-gcc cxx=$gnu-g++ bits="" arithmetic=soft target=$gnu run=$(emulator "$arch") ;;
   esac
   sh "$source/tests/object_test.sh" "$root/$lib/divdc3.o" "$root/$lib/libdivdc3.a" "$root/usr/include" \
     "$work/$arch/object" $arithmetic $cc $cxx $bits > "$work/$arch/object.log" 2>&1 ||
     { cat "$work/$arch/object.log"; fail "$arch: the packaged object"; }
-  sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch" "$source" "$work/$arch/consumers" "$version" "$target" \
+  sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/consumers" "$version" "$target" \
     > "$work/$arch/consumers.log" 2>&1 ||
     { cat "$work/$arch/consumers.log"; fail "$arch: consumers against the unpacked packages"; }
+  [ -n "$tool" ] || continue
   # Where the architecture's libraries are unpacked rather than installed
   # (debian/rules, pkg.divdc3.unpacked), cdiv finds MPFR and GMP there.
-  runtime=${DIVDC3_RUNTIME_PACKAGES:-/usr/local/lib/divdc3-deps/$arch-runtime}
+  runtime=$(unpacked_runtime "$arch")
   cdiv="$run"
-  if [ -n "$run" ] && [ -d "$runtime/libmpfr6" ]; then
-    cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch:$runtime/libgmp10/usr/lib/$multiarch"
+  if [ -n "$run" ] && [ "$(libraries_of "$arch")" = unpacked ]; then
+    cdiv="$run -E LD_LIBRARY_PATH=$runtime/libmpfr6/usr/lib/$multiarch_dir:$runtime/libgmp10/usr/lib/$multiarch_dir"
   fi
   [ "$($cdiv "$root/usr/bin/cdiv" --version)" = "cdiv (divdc3) $version" ] || fail "$arch: the packaged cdiv --version"
-  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 | grep -q '^real   0.44 ' || fail "$arch: the packaged cdiv divides wrong"
+  $cdiv "$root/usr/bin/cdiv" 1 2 3 4 > "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv does not run"
+  grep -q '^real   0.44 ' "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv divides wrong"
+  # The caller's mode and the flags reach the routine there (an emulator
+  # that keeps neither fails here).
+  grep -qx 'flags  inexact' "$work/$arch/cdiv.txt" || fail "$arch: the packaged cdiv's flags: $(cat "$work/$arch/cdiv.txt")"
+  $cdiv "$root/usr/bin/cdiv" --rounding down 1 1 1 1 | grep -q '^imag   -0 ' ||
+    fail "$arch: the packaged cdiv ignores the rounding mode"
   if [ "$arch" = "$build_arch" ]; then
     sh "$source/tests/manual_test.sh" "$root/usr/bin/cdiv" "$root/usr/share/man/man1/cdiv.1.gz" "$work/manual" ||
       fail "the packaged manual page"
@@ -117,13 +146,13 @@ done
 # file in every architecture's libdivdc3-dev, byte for byte ...
 echo "== side by side"
 shared() { grep -v "^usr/lib/$(dpkg-architecture -a"$1" -qDEB_HOST_MULTIARCH 2> /dev/null)/" "$work/$1/dev.files"; }
-shared amd64 > "$work/shared.files"
+shared "$build_arch" > "$work/shared.files"
 [ -s "$work/shared.files" ] || fail "libdivdc3-dev shares no file"
 for arch in $architectures; do
-  [ "$arch" = amd64 ] && continue
-  shared "$arch" | diff "$work/shared.files" - > /dev/null || fail "$arch: libdivdc3-dev shares other files than amd64's"
+  [ "$arch" = "$build_arch" ] && continue
+  shared "$arch" | diff "$work/shared.files" - > /dev/null || fail "$arch: libdivdc3-dev shares other files than $build_arch's"
   while read -r f; do
-    cmp -s "$work/amd64/dev/$f" "$work/$arch/dev/$f" || fail "/$f differs between amd64 and $arch"
+    cmp -s "$work/$build_arch/dev/$f" "$work/$arch/dev/$f" || fail "/$f differs between $build_arch and $arch"
   done < "$work/shared.files"
 done
 # ... so that dpkg installs them together.

@@ -10,6 +10,8 @@
 #   compilers with cmake/TRIPLET.cmake and run under qemu)
 set -eu
 prefix=$1 libdir=$2 source=$3 work=$4 version=$5 target=$6
+scripts=$source/scripts
+. "$scripts/package-architectures.sh"
 consumer=$source/tests/package/consumer
 mkdir -p "$work"
 fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
@@ -18,14 +20,14 @@ toolchain="" bits="" cc=gcc cxx=g++ run=""
 case $target in
   -m32) bits=-m32 toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/i686-linux-gnu.cmake" ;;
   -m64) bits=-m64 ;;
-  # Run with the cross toolchain's C library, installed or not through multiarch.
   *) toolchain="-DCMAKE_TOOLCHAIN_FILE=$source/cmake/$target.cmake"
-     cc=$target-gcc cxx=$target-g++ run="env QEMU_LD_PREFIX=/usr/$target qemu-${target%%-*}" ;;
-esac
-# The s390x toolchain searches the unpacked s390x libraries alone
-# (cmake/s390x-linux-gnu.cmake): the package's directory is named instead.
-case $target in
-  s390x-*) toolchain="$toolchain -Ddivdc3_DIR=$prefix/$libdir/cmake/divdc3" ;;
+     arch=$(dpkg-architecture -t"$target" -qDEB_HOST_ARCH 2> /dev/null)
+     cc=$target-gcc cxx=$target-g++ run=$(emulator "$arch")
+     # The toolchain of an architecture whose libraries are unpacked
+     # searches those alone: the package's directory is named instead.
+     if [ "$(libraries_of "$arch")" = unpacked ]; then
+       toolchain="$toolchain -Ddivdc3_DIR=$prefix/$libdir/cmake/divdc3"
+     fi ;;
 esac
 cmake -S "$consumer" -B "$work/cmake-consumer" $toolchain \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release > "$work/configure.log" ||
