@@ -47,17 +47,18 @@ enum class Exit : uint8_t {
     maybe_exact,   // (exactly) decided, but the exact quotient may be two doubles: the x87 may raise nothing
 };
 
-// The range: 2^-64 <= |v| < 2^64, 128 exponents, so that one test of the
-// four operands' exponent fields, less the lowest's, ORed together, tells
-// whether each is below 128 (a field below the lowest wraps above it).
+// The range: 2^-64 <= |v| < 2^64, 128 exponents. A pattern shifted left
+// by one drops its sign; less the lowest exponent's field so shifted, it
+// is below 2^60 exactly when the exponent is one of the 128 (a field below
+// the lowest wraps above 2^63), so one test of the four, ORed, tells.
 constexpr int kLowest = -64, kHighest = 63;
-inline uint64_t above_lowest(uint64_t magnitude) { return (magnitude >> 52) - static_cast<uint64_t>(1023 + kLowest); }
-inline bool in_range(uint64_t magnitudes_above_lowest_ored) { return magnitudes_above_lowest_ored >> 7 == 0; }
+inline uint64_t above_lowest(uint64_t bits) { return (bits << 1) - (static_cast<uint64_t>(1023 + kLowest) << 53); }
+inline bool in_range(uint64_t above_lowest_ored) { return above_lowest_ored >> 60 == 0; }
 
 // A double's bit pattern and back, as the software format takes them.
 using soft::as_double;
 using soft::bits_of;
-constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);  // all but the sign
+constexpr uint64_t kSign = uint64_t{1} << 63;
 
 // An unevaluated sum hi + lo.
 struct Pair {
@@ -86,24 +87,16 @@ inline Pair sum(const Product &big, const Product &small)
     return {s, t + (big.e + small.e)};
 }
 
-// A numerator, ab + cd, and the magnitude of the product that the x87's
-// r enters (the one with the smaller divisor part: ab where by_small is
-// all ones, cd where it is zero), which the bound scales. The products
-// are ordered by magnitude with masks on their bit patterns: a branch on
-// random operands mispredicts, and compilers make one of a choice between
-// doubles. The errors' sum does not depend on the order.
-struct Numerator {
-    Pair n;
-    double with_r;
-};
-inline Numerator numerator(double a, double b, double c, double d, uint64_t by_small)
+// p + q in either order, each with its error, as a pair within 7ε²(|p.p|
+// + |q.p|) of the exact sum of all four: the sum of two, each part's error
+// found from the other, costs three operations more than the ordered sum
+// and no test of which is the larger (derivation beside the bound).
+inline Pair any_order_sum(const Product &p, const Product &q)
 {
-    const Product p = product(a, b), q = product(c, d);
-    const uint64_t p_bits = bits_of(p.p), q_bits = bits_of(q.p);
-    const uint64_t p_magnitude = p_bits & kMagnitude, q_magnitude = q_bits & kMagnitude;
-    const uint64_t moved = (p_bits ^ q_bits) & -static_cast<uint64_t>(q_magnitude > p_magnitude);
-    const Product big{as_double(p_bits ^ moved), p.e}, small{as_double(q_bits ^ moved), q.e};
-    return {sum(big, small), as_double(q_magnitude ^ ((p_magnitude ^ q_magnitude) & by_small))};
+    const double s = p.p + q.p;
+    const double q_part = s - p.p, p_part = s - q_part;
+    const double t = (p.p - p_part) + (q.p - q_part);
+    return {s, t + (p.e + q.e)};
 }
 
 // n / den as a pair, with ri = 1 / den.hi rounded: the first quotient,
@@ -141,37 +134,58 @@ struct Evaluation {
 //   - 2u²) <= (2u + 8u²) T/D + (4u + 16u²)|x|.
 // The double-word value (this file), each double operation within ε = 2^-52,
 // with S = |ac| + |bd| (or |bc| + |ad|) <= |n| + 2T, so S/D <= |x| + 2T/D:
-// - a sum: s = big + small rounded, t within ε of its error e, |e| <= ε|s|;
-//   the two product errors, each <= ε of its product, summed within ε²(|p|
-//   + |q|); t plus that, rounded: within ε(|t| + ...) <= 2ε²(|p| + |q|). In
-//   all, the pair is within 4ε²S of the numerator (and 4ε²D of D), and its
-//   low part is at most 2ε S in magnitude.
+// - the ordered sum (D's): s = big + small rounded, t within ε of its
+//   error e, |e| <= ε|s|; the two product errors, each <= ε of its product,
+//   summed within ε²(|p| + |q|); t plus that, rounded: within ε(|t| + ...)
+//   <= 2ε²(|p| + |q|). In all, the pair is within 4ε²D of D.
+// - the sum in either order (the numerators'), e = p + q - s, |e| <= ε|s|,
+//   monotonic rounding and exact doubles all it uses: q_part = s - p is
+//   within η, |η| <= ε|q - e|, of q - e. If |p| >= |q|, s - p is exact
+//   (η = 0) and p_part = s - q_part = p. Otherwise s - q_part is exact by
+//   Sterbenz's lemma: for p, q of one sign, s >= 2|p| in magnitude, so
+//   q_part lies between s/2 and s; of opposite signs with |p| <= |q|/2,
+//   |s| >= |p|, so it lies between s and 2s; with |p| > |q|/2, p + q is
+//   exact, e = η = 0. So p - p_part = η, rounded to within ε|η|; q - q_part
+//   = e - η, rounded to within ε|e - η|; t, their sum rounded, is within
+//   ε(|η| + |e - η| + |e| + ...) <= 4ε²S of e, and with the products'
+//   errors as above, the pair is within 7ε²S of the numerator; its low
+//   part is at most 2ε S in magnitude.
 // - the quotient: ri = 1/den.hi rounded is within 3ε of 1/D (den.hi is
 //   within 2εD of D), and q = n.hi·ri within 4ε of n.hi/D; n.hi - q·den.hi
 //   is at most 2ε S (ri's rounding and the product's, against den.hi);
 //   the residual, three roundings of terms of at most 2ε S each, is within
 //   12ε² S of n - q·den and at most 6ε S; times ri, 4ε with its rounding,
 //   the low part is within (12 + 6·4)ε² S/D = 36ε² S/D of residual/den.
-//   With the pairs' own 4ε² S and 4ε² D, 44ε² S/D, below 2^-90 (|x| + 2T/D).
+//   With the pairs' own 7ε² S and 4ε² D, 47ε² S/D, below 2^-90 (|x| + 2T/D).
 // - |x| itself is taken as |q|: n.hi is within ε|n.hi| + 2ε S of n (the
 //   products' own errors are up to ε S; they cancel n.hi to zero where the
 //   rounded products cancel, as for a = c = 1 + 2^-27, b = -(1 + 2^-26),
 //   d = 1), so |x| <= |q|(1 + 9ε) + 5ε T/D.
-// The computed bound, fma(2.25u·T, ri, 4.25u·|q|): T as its rounded
+// The computed bound, fma(T, 2.25u·ri, 4.25u·|q|): T as its rounded
 // product, ri within 3ε of 1/D, three roundings more: above 2.25u(1 - 6ε)
 // T/D + 4.25u(1 - 8ε)|q|, which covers 2u T/D + 4u|x| <= (2u + 20uε) T/D
 // + 4u(1 + 9ε)|q| with 0.25u(T/D + |q|), less terms of order uε, to spare.
 // 2.25u = 9·2^-65, 4.25u = 17·2^-65.
 constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
 
-inline Evaluation evaluate(double a, double b, double c, double d, double large, double small, uint64_t by_d)
+// The numerators in one form for either branch: with α, β = a, b where
+// |c| >= |d| and b, a where not, σ = 1 or -1 likewise, x's numerator is
+// α·large + β·small and y's σβ·large - σα·small; T is the second product's
+// magnitude in each. The parts are exchanged and signed by masks on their
+// patterns, as the divisor's are (divide): compilers make a branch of a
+// choice between doubles, which random operands mispredict.
+inline Evaluation evaluate(double a, double b, double large, double small, uint64_t by_d)
 {
     const Pair den = sum(product(large, large), product(small, small));
     const double ri = 1 / den.hi;
-    const Numerator nx = numerator(a, c, b, d, by_d), ny = numerator(b, c, -a, d, by_d);
-    const Pair x = divided(nx.n, den, ri), y = divided(ny.n, den, ri);
-    return {{x.hi, x.lo, __builtin_fma(kWithR * nx.with_r, ri, kPart * fabs(x.hi))},
-            {y.hi, y.lo, __builtin_fma(kWithR * ny.with_r, ri, kPart * fabs(y.hi))}};
+    const uint64_t moved = (bits_of(a) ^ bits_of(b)) & by_d, alpha = bits_of(a) ^ moved, beta = bits_of(b) ^ moved;
+    const uint64_t sigma = by_d & kSign;  // the sign bit where σ = -1
+    const Product x1 = product(as_double(alpha), large), x2 = product(as_double(beta), small);
+    const Product y1 = product(as_double(beta ^ sigma), large), y2 = product(as_double(alpha ^ sigma ^ kSign), small);
+    const Pair x = divided(any_order_sum(x1, x2), den, ri), y = divided(any_order_sum(y1, y2), den, ri);
+    const double with_r = kWithR * ri;
+    return {{x.hi, x.lo, __builtin_fma(fabs(x2.p), with_r, kPart * fabs(x.hi))},
+            {y.hi, y.lo, __builtin_fma(fabs(y2.p), with_r, kPart * fabs(y.hi))}};
 }
 
 // The two ends of the interval within bound of hi + lo, each rounded in
@@ -215,17 +229,16 @@ inline bool both_decided(const Evaluation &e, __complex__ double &q)
 // before r is known to be inexact.
 inline Exit divide(double a, double b, double c, double d, __complex__ double &q)
 {
-    const uint64_t c_bits = bits_of(c) & kMagnitude, d_bits = bits_of(d) & kMagnitude;
-    if (!in_range(above_lowest(bits_of(a) & kMagnitude) | above_lowest(bits_of(b) & kMagnitude) |
-                  above_lowest(c_bits) | above_lowest(d_bits)))
+    const uint64_t c_bits = bits_of(c), d_bits = bits_of(d);
+    if (!in_range(above_lowest(bits_of(a)) | above_lowest(bits_of(b)) | above_lowest(c_bits) | above_lowest(d_bits)))
         return Exit::out_of_range;
-    // The larger by masks too, for the same reason as the numerators' order.
-    const uint64_t by_d = -static_cast<uint64_t>(d_bits > c_bits), moved = (bits_of(c) ^ bits_of(d)) & by_d;
-    const double large = as_double(bits_of(c) ^ moved), small = as_double(bits_of(d) ^ moved);
+    // The larger by masks too, for the same reason as the numerators' parts.
+    const uint64_t by_d = -static_cast<uint64_t>(d_bits << 1 > c_bits << 1), moved = (c_bits ^ d_bits) & by_d;
+    const double large = as_double(c_bits ^ moved), small = as_double(d_bits ^ moved);
     const double r = small / large;
     if (__builtin_fma(-r, large, small) == 0)
         return Exit::exact_ratio;
-    return both_decided(evaluate(a, b, c, d, large, small, by_d), q) ? Exit::decided : Exit::undecided;
+    return both_decided(evaluate(a, b, large, small, by_d), q) ? Exit::decided : Exit::undecided;
 }
 
 // An exact r (divide said so). The x87's operations may then all be exact,
@@ -236,9 +249,9 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
 // call, for the exact format to raise what the x87 would.
 inline Exit exactly(double a, double b, double c, double d, __complex__ double &q)
 {
-    const bool by_d = (bits_of(d) & kMagnitude) > (bits_of(c) & kMagnitude);
+    const bool by_d = bits_of(d) << 1 > bits_of(c) << 1;
     const double large = by_d ? d : c, small = by_d ? c : d;
-    const Evaluation e = evaluate(a, b, c, d, large, small, -static_cast<uint64_t>(by_d));
+    const Evaluation e = evaluate(a, b, large, small, -static_cast<uint64_t>(by_d));
     if (!both_decided(e, q))
         return Exit::undecided;
     return certainly_inexact(e.x, __real__ q) || certainly_inexact(e.y, __imag__ q) ? Exit::decided

@@ -221,9 +221,8 @@ double in_range(std::mt19937_64 &g)
 
 __attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, double d)
 {
-    constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
-    const bool by_d = (harness::to_bits(d) & magnitude) > (harness::to_bits(c) & magnitude);
-    return f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
+    const bool by_d = std::fabs(d) > std::fabs(c);
+    return f::evaluate(a, b, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
 }
 
 // Random operands across the range, then the same with a numerator
