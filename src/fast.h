@@ -223,6 +223,19 @@ inline bool both_decided(const Evaluation &e, __complex__ double &q)
     return ((bits_of(x_below) ^ bits_of(x_above)) | (bits_of(y_below) ^ bits_of(y_above))) == 0;
 }
 
+// The divisor's parts ordered as the x87 orders them, from the bit
+// patterns, by masks too, for the same reason as the numerators' parts;
+// by_d is all ones where |d| > |c|.
+struct Divisor {
+    double large, small;
+    uint64_t by_d;
+};
+inline Divisor ordered(uint64_t c_bits, uint64_t d_bits)
+{
+    const uint64_t by_d = -static_cast<uint64_t>(d_bits << 1 > c_bits << 1), moved = (c_bits ^ d_bits) & by_d;
+    return {as_double(c_bits ^ moved), as_double(d_bits ^ moved), by_d};
+}
+
 // The fast path. The branch, as the x87 takes it from the bit patterns, is
 // all that the evaluation needs of it: which divisor part is the larger,
 // for r and for the order of the denominator's sum. Nothing inexact runs
@@ -232,13 +245,11 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
     const uint64_t c_bits = bits_of(c), d_bits = bits_of(d);
     if (!in_range(above_lowest(bits_of(a)) | above_lowest(bits_of(b)) | above_lowest(c_bits) | above_lowest(d_bits)))
         return Exit::out_of_range;
-    // The larger by masks too, for the same reason as the numerators' parts.
-    const uint64_t by_d = -static_cast<uint64_t>(d_bits << 1 > c_bits << 1), moved = (c_bits ^ d_bits) & by_d;
-    const double large = as_double(c_bits ^ moved), small = as_double(d_bits ^ moved);
-    const double r = small / large;
-    if (__builtin_fma(-r, large, small) == 0)
+    const Divisor v = ordered(c_bits, d_bits);
+    const double r = v.small / v.large;
+    if (__builtin_fma(-r, v.large, v.small) == 0)
         return Exit::exact_ratio;
-    return both_decided(evaluate(a, b, large, small, by_d), q) ? Exit::decided : Exit::undecided;
+    return both_decided(evaluate(a, b, v.large, v.small, v.by_d), q) ? Exit::decided : Exit::undecided;
 }
 
 // An exact r (divide said so). The x87's operations may then all be exact,
@@ -249,9 +260,8 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
 // call, for the exact format to raise what the x87 would.
 inline Exit exactly(double a, double b, double c, double d, __complex__ double &q)
 {
-    const bool by_d = bits_of(d) << 1 > bits_of(c) << 1;
-    const double large = by_d ? d : c, small = by_d ? c : d;
-    const Evaluation e = evaluate(a, b, large, small, -static_cast<uint64_t>(by_d));
+    const Divisor v = ordered(bits_of(c), bits_of(d));
+    const Evaluation e = evaluate(a, b, v.large, v.small, v.by_d);
     if (!both_decided(e, q))
         return Exit::undecided;
     return certainly_inexact(e.x, __real__ q) || certainly_inexact(e.y, __imag__ q) ? Exit::decided
