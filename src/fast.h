@@ -147,9 +147,9 @@ struct Evaluation {
 //   |s| >= |p|, so it lies between s and 2s; with |p| > |q|/2, p + q is
 //   exact, e = η = 0. So p - p_part = η, rounded to within ε|η|; q - q_part
 //   = e - η, rounded to within ε|e - η|; t, their sum rounded, is within
-//   ε(|η| + |e - η| + |e| + ...) <= 4ε²S of e, and with the products'
-//   errors as above, the pair is within 7ε²S of the numerator; its low
-//   part is at most 2ε S in magnitude.
+//   ε|η| + ε|e - η| + ε(|e| + ...) <= 2ε(|η| + |e|) + O(ε³S) <= 4ε²S of
+//   e, and with the products' errors as above, the pair is within 7ε²S of
+//   the numerator; its low part is at most 2ε S in magnitude.
 // - the quotient: ri = 1/den.hi rounded is within 3ε of 1/D (den.hi is
 //   within 2εD of D), and q = n.hi·ri within 4ε of n.hi/D; n.hi - q·den.hi
 //   is at most 2ε S (ri's rounding and the product's, against den.hi);
