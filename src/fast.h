@@ -58,7 +58,6 @@ inline bool in_range(uint64_t above_lowest_ored) { return above_lowest_ored >> 6
 // A double's bit pattern and back, as the software format takes them.
 using soft::as_double;
 using soft::bits_of;
-constexpr uint64_t kSign = uint64_t{1} << 63;
 
 // An unevaluated sum hi + lo.
 struct Pair {
@@ -168,24 +167,26 @@ struct Evaluation {
 // 2.25u = 9·2^-65, 4.25u = 17·2^-65.
 constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
 
-// The numerators in one form for either branch: with α, β = a, b where
-// |c| >= |d| and b, a where not, σ = 1 or -1 likewise, x's numerator is
-// α·large + β·small and y's σβ·large - σα·small; T is the second product's
-// magnitude in each. The parts are exchanged and signed by masks on their
-// patterns, as the divisor's are (divide): compilers make a branch of a
-// choice between doubles, which random operands mispredict.
-inline Evaluation evaluate(double a, double b, double large, double small, uint64_t by_d)
+// if_ones where mask is all ones, if_zero where it is zero: by masks on
+// the bit patterns, as the divisor's parts are chosen (ordered, below), not
+// by a branch, which random operands mispredict.
+inline double chosen(double if_zero, double if_ones, uint64_t mask)
+{
+    return as_double(bits_of(if_zero) ^ ((bits_of(if_zero) ^ bits_of(if_ones)) & mask));
+}
+
+// The products start from the operands as they come; the branch enters
+// only through the divisor's order (D's ordered sum) and T: bd dividing by
+// c, ac dividing by d for x, ad or bc for y, chosen by by_d.
+inline Evaluation evaluate(double a, double b, double c, double d, double large, double small, uint64_t by_d)
 {
     const Pair den = sum(product(large, large), product(small, small));
     const double ri = 1 / den.hi;
-    const uint64_t moved = (bits_of(a) ^ bits_of(b)) & by_d, alpha = bits_of(a) ^ moved, beta = bits_of(b) ^ moved;
-    const uint64_t sigma = by_d & kSign;  // the sign bit where σ = -1
-    const Product x1 = product(as_double(alpha), large), x2 = product(as_double(beta), small);
-    const Product y1 = product(as_double(beta ^ sigma), large), y2 = product(as_double(alpha ^ sigma ^ kSign), small);
-    const Pair x = divided(any_order_sum(x1, x2), den, ri), y = divided(any_order_sum(y1, y2), den, ri);
+    const Product ac = product(a, c), bd = product(b, d), bc = product(b, c), ad = product(-a, d);
+    const Pair x = divided(any_order_sum(ac, bd), den, ri), y = divided(any_order_sum(bc, ad), den, ri);
     const double with_r = kWithR * ri;
-    return {{x.hi, x.lo, __builtin_fma(fabs(x2.p), with_r, kPart * fabs(x.hi))},
-            {y.hi, y.lo, __builtin_fma(fabs(y2.p), with_r, kPart * fabs(y.hi))}};
+    return {{x.hi, x.lo, __builtin_fma(fabs(chosen(bd.p, ac.p, by_d)), with_r, kPart * fabs(x.hi))},
+            {y.hi, y.lo, __builtin_fma(fabs(chosen(ad.p, bc.p, by_d)), with_r, kPart * fabs(y.hi))}};
 }
 
 // The two ends of the interval within bound of hi + lo, each rounded in
@@ -224,8 +225,7 @@ inline bool both_decided(const Evaluation &e, __complex__ double &q)
 }
 
 // The divisor's parts ordered as the x87 orders them, from the bit
-// patterns, by masks too, for the same reason as the numerators' parts;
-// by_d is all ones where |d| > |c|.
+// patterns, by masks as T is chosen; by_d is all ones where |d| > |c|.
 struct Divisor {
     double large, small;
     uint64_t by_d;
@@ -249,7 +249,7 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
     const double r = v.small / v.large;
     if (__builtin_fma(-r, v.large, v.small) == 0)
         return Exit::exact_ratio;
-    return both_decided(evaluate(a, b, v.large, v.small, v.by_d), q) ? Exit::decided : Exit::undecided;
+    return both_decided(evaluate(a, b, c, d, v.large, v.small, v.by_d), q) ? Exit::decided : Exit::undecided;
 }
 
 // An exact r (divide said so). The x87's operations may then all be exact,
@@ -261,7 +261,7 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
 inline Exit exactly(double a, double b, double c, double d, __complex__ double &q)
 {
     const Divisor v = ordered(bits_of(c), bits_of(d));
-    const Evaluation e = evaluate(a, b, v.large, v.small, v.by_d);
+    const Evaluation e = evaluate(a, b, c, d, v.large, v.small, v.by_d);
     if (!both_decided(e, q))
         return Exit::undecided;
     return certainly_inexact(e.x, __real__ q) || certainly_inexact(e.y, __imag__ q) ? Exit::decided

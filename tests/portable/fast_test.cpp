@@ -222,7 +222,7 @@ double in_range(std::mt19937_64 &g)
 __attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, double d)
 {
     const bool by_d = std::fabs(d) > std::fabs(c);
-    return f::evaluate(a, b, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
+    return f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
 }
 
 // Random operands across the range, then the same with a numerator
