@@ -238,8 +238,8 @@ inline Divisor ordered(uint64_t c_bits, uint64_t d_bits)
 
 // The fast path. The branch, as the x87 takes it from the bit patterns, is
 // all that the evaluation needs of it: which divisor part is the larger,
-// for r and for the order of the denominator's sum. Nothing inexact runs
-// before r is known to be inexact.
+// for r, for the order of the denominator's sum and for T. Nothing inexact
+// runs before r is known to be inexact.
 inline Exit divide(double a, double b, double c, double d, __complex__ double &q)
 {
     const uint64_t c_bits = bits_of(c), d_bits = bits_of(d);
