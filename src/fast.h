@@ -230,10 +230,10 @@ struct Divisor {
     double large, small;
     uint64_t by_d;
 };
-inline Divisor ordered(uint64_t c_bits, uint64_t d_bits)
+inline Divisor ordered(double c, double d)
 {
-    const uint64_t by_d = -static_cast<uint64_t>(d_bits << 1 > c_bits << 1), moved = (c_bits ^ d_bits) & by_d;
-    return {as_double(c_bits ^ moved), as_double(d_bits ^ moved), by_d};
+    const uint64_t by_d = -static_cast<uint64_t>(bits_of(d) << 1 > bits_of(c) << 1);
+    return {chosen(c, d, by_d), chosen(d, c, by_d), by_d};
 }
 
 // The fast path. The branch, as the x87 takes it from the bit patterns, is
@@ -245,7 +245,7 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
     const uint64_t c_bits = bits_of(c), d_bits = bits_of(d);
     if (!in_range(above_lowest(bits_of(a)) | above_lowest(bits_of(b)) | above_lowest(c_bits) | above_lowest(d_bits)))
         return Exit::out_of_range;
-    const Divisor v = ordered(c_bits, d_bits);
+    const Divisor v = ordered(c, d);
     const double r = v.small / v.large;
     if (__builtin_fma(-r, v.large, v.small) == 0)
         return Exit::exact_ratio;
@@ -260,7 +260,7 @@ inline Exit divide(double a, double b, double c, double d, __complex__ double &q
 // call, for the exact format to raise what the x87 would.
 inline Exit exactly(double a, double b, double c, double d, __complex__ double &q)
 {
-    const Divisor v = ordered(bits_of(c), bits_of(d));
+    const Divisor v = ordered(c, d);
     const Evaluation e = evaluate(a, b, c, d, v.large, v.small, v.by_d);
     if (!both_decided(e, q))
         return Exit::undecided;

@@ -221,8 +221,8 @@ double in_range(std::mt19937_64 &g)
 
 __attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, double d)
 {
-    const bool by_d = std::fabs(d) > std::fabs(c);
-    return f::evaluate(a, b, c, d, by_d ? d : c, by_d ? c : d, -static_cast<uint64_t>(by_d));
+    const f::Divisor v = f::ordered(c, d);
+    return f::evaluate(a, b, c, d, v.large, v.small, v.by_d);
 }
 
 // Random operands across the range, then the same with a numerator
