@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -66,37 +67,112 @@ inline bool honours(Mode m)
     return false;
 }
 
+inline const char *rounding_name(int rounding)
+{
+    switch (rounding) {
+    case FE_TONEAREST: return "nearest";
+    case FE_DOWNWARD: return "down";
+    case FE_UPWARD: return "up";
+    case FE_TOWARDZERO: return "zero";
+    }
+    return "?";
+}
+
+#if HARNESS_X87
+inline int precision_of(fpu_control_t cw)
+{
+    switch (cw & _FPU_EXTENDED) {
+    case _FPU_SINGLE: return 24;
+    case _FPU_DOUBLE: return 53;
+    case _FPU_EXTENDED: return 64;
+    }
+    return 0;  // the reserved setting
+}
+#endif
+
 // Sets the rounding mode and, where there is an x87, its precision control
 // for its lifetime, then puts back the whole control word (and the SSE
-// rounding that fesetround sets).
-class ScopedMode {
+// rounding that fesetround sets). Some platforms refuse a mode, or accept
+// it and keep another (armel without a VFP, qemu-mips64el's default CPU
+// model: nearest alone): refusal() says so, from fesetround's answer and
+// the mode read back after setting it.
+class ModeSetting {
 public:
-    explicit ScopedMode(Mode m) : saved_round_(fegetround())
+    explicit ModeSetting(Mode m) : saved_round_(fegetround())
     {
 #if HARNESS_X87
         _FPU_GETCW(saved_cw_);
         fpu_control_t cw = saved_cw_ & ~_FPU_EXTENDED;
         cw |= m.precision == 24 ? _FPU_SINGLE : m.precision == 53 ? _FPU_DOUBLE : _FPU_EXTENDED;
         _FPU_SETCW(cw);
+        fpu_control_t now;
+        _FPU_GETCW(now);
+        if (precision_of(now) != m.precision)
+            refusal_ = "precision " + std::to_string(m.precision) + " is not kept here: the x87 control word reads back precision " +
+                       std::to_string(precision_of(now));
 #endif
-        fesetround(m.rounding);
+        const int set = fesetround(m.rounding);
+        const int now_round = fegetround();
+        if (refusal_.empty() && (set != 0 || now_round != m.rounding))
+            refusal_ = std::string("rounding ") + rounding_name(m.rounding) + " is not kept here: fesetround " +
+                       (set != 0 ? "refused it" : "accepted it") + " and the mode reads back as " +
+                       rounding_name(now_round) + kept_roundings();
     }
-    ~ScopedMode()
+    ~ModeSetting()
     {
         fesetround(saved_round_);
 #if HARNESS_X87
         _FPU_SETCW(saved_cw_);
 #endif
     }
-    ScopedMode(const ScopedMode &) = delete;
-    ScopedMode &operator=(const ScopedMode &) = delete;
+    ModeSetting(const ModeSetting &) = delete;
+    ModeSetting &operator=(const ModeSetting &) = delete;
+
+    // Empty where the mode is in force.
+    const std::string &refusal() const { return refusal_; }
 
 private:
+    // ", this platform keeps nearest alone" and the like: each mode tried
+    // and read back. Runs only once a mode has been refused.
+    std::string kept_roundings() const
+    {
+        std::string kept;
+        int count = 0;
+        for (const int r : kRoundings) {
+            if (fesetround(r) != 0 || fegetround() != r)
+                continue;
+            kept += std::string(count++ ? ", " : "") + rounding_name(r);
+        }
+        fesetround(saved_round_);
+        if (count == 0)
+            return "";
+        return "; this platform keeps " + kept + (count == 1 ? " alone" : "");
+    }
+
     int saved_round_;
+    std::string refusal_;
 #if HARNESS_X87
     fpu_control_t saved_cw_;
 #endif
 };
+
+// The mode guard of the tests and tools: a mode that the platform does not
+// keep makes every result under it another mode's, so the program stops,
+// loudly, instead of going on as if it held.
+class ScopedMode : public ModeSetting {
+public:
+    explicit ScopedMode(Mode m) : ModeSetting(m)
+    {
+        if (!refusal().empty()) {
+            std::fprintf(stderr, "harness: %s: no result under this mode can be checked here\n", refusal().c_str());
+            std::abort();
+        }
+    }
+};
+
+// Why the platform cannot divide under m, or an empty string where it can;
+// the mode is put back as it was.
+inline std::string refusal(Mode m) { return ModeSetting(m).refusal(); }
 
 inline double to_double(uint64_t bits)
 {
@@ -183,17 +259,6 @@ inline std::string flag_names(int flags, const char *separator = " ")
         s += n.name;
     }
     return s.empty() ? "none" : s;
-}
-
-inline const char *rounding_name(int rounding)
-{
-    switch (rounding) {
-    case FE_TONEAREST: return "nearest";
-    case FE_DOWNWARD: return "down";
-    case FE_UPWARD: return "up";
-    case FE_TOWARDZERO: return "zero";
-    }
-    return "?";
 }
 
 } // namespace harness

@@ -227,6 +227,25 @@ Exactly exactly(const uint64_t op[4], harness::Mode mode, uint64_t got_x, uint64
     return r;
 }
 
+// Whether the platform keeps the status flags: each one raised is seen.
+// Where it keeps none (armel without a VFP, qemu-mips64el's default CPU
+// model), a call's flags read as none whatever it raised, and are not
+// reported as that.
+bool flags_kept()
+{
+    static const bool kept = [] {
+        fexcept_t saved;
+        fegetexceptflag(&saved, FE_ALL_EXCEPT);
+        feraiseexcept(harness::kFlags);
+        const bool all = fetestexcept(harness::kFlags) == harness::kFlags;
+        fesetexceptflag(&saved, FE_ALL_EXCEPT);
+        return all;
+    }();
+    return kept;
+}
+
+const char *const kFlagsNotKept = "not kept on this platform";
+
 // --explain ------------------------------------------------------------
 
 std::string flag_text(int flags) { return harness::flag_names(flags, ", "); }
@@ -322,6 +341,10 @@ int explain(const uint64_t op[4], harness::Mode mode)
         }
     }
     std::printf("\nresult  %s, flags %s\n", complex_text(t.x, t.y).c_str(), flag_text(t.flags).c_str());
+    if (!flags_kept() && t.x == direct.x && t.y == direct.y) {
+        std::printf("check   the same bits as a direct call of __divdc3; its flags are %s\n", kFlagsNotKept);
+        return 0;
+    }
     if (t.x == direct.x && t.y == direct.y && t.flags == direct.flags) {
         std::printf("check   the same bits and flags as a direct call of __divdc3\n");
         return 0;
@@ -331,6 +354,16 @@ int explain(const uint64_t op[4], harness::Mode mode)
                 flag_text(direct.flags).c_str());
     std::fprintf(stderr, "cdiv: the trace disagrees with __divdc3\n");
     return 1;
+}
+
+// A mode the platform does not keep (it refuses it, or accepts it and
+// keeps another) would be reported as the division's while another one
+// divided: refused like bad input.
+void require_kept(const harness::Mode &mode, const std::string &where)
+{
+    const std::string why = harness::refusal(mode);
+    if (!why.empty())
+        bad_input(where + why);
 }
 
 // --batch --------------------------------------------------------------
@@ -369,10 +402,13 @@ int run_batch(harness::Mode defaults, bool with_exact)
                 bad_input(where + "unknown precision '" + words[5] + "' " + kPrecisions);
             mode.precision = *p;
         }
+        require_kept(mode, where);
         const harness::Result q = harness::divide_bits(op[0], op[1], op[2], op[3], mode);
         std::cout << harness::hex(q.x) << ' ' << harness::hex(q.y) << ' ';
         char mask[8];
         std::snprintf(mask, sizeof mask, "%02x", q.flags);
+        if (!flags_kept())
+            std::snprintf(mask, sizeof mask, "--");
         std::cout << mask;
         if (with_exact) {
             const Exactly e = exactly(op, mode, q.x, q.y);
@@ -482,6 +518,7 @@ int main(int argc, char **argv)
             bad_input(std::string("operand ") + names[i] + " '" + operands[i] + "': " + why);
         op[i] = *bits;
     }
+    require_kept(mode, "");
 
     if (with_explain) {
         const int status = explain(op, mode);
@@ -497,7 +534,7 @@ int main(int argc, char **argv)
     const int width = with_exact ? 10 : 6;
     print_part(width, "real", q.x);
     print_part(width, "imag", q.y);
-    std::printf("%-*s %s\n", width, "flags", harness::flag_names(q.flags, ", ").c_str());
+    std::printf("%-*s %s\n", width, "flags", flags_kept() ? flag_text(q.flags).c_str() : kFlagsNotKept);
     if (with_exact) {
         const Exactly e = exactly(op, mode, q.x, q.y);
         const auto error = [](const std::string &err) {
