@@ -9,23 +9,34 @@
 # Debian's cross build for i386 calls, and the runtime packages that an
 # unpacked architecture's package build reads), and gnuplot for the
 # accuracy report's picture. Run as root; it changes nothing else.
+#
+# `install-deps.sh main` installs only what the main job (scripts/main.sh)
+# needs: the i686 compilers and CMake, and the i386 libraries that cdiv
+# links. The rest can follow later with a plain run.
 set -eu
+case ${1:-} in
+  "" | main) ;;
+  *) echo "usage: install-deps.sh [main]" >&2; exit 2 ;;
+esac
 
 . "$(cd "$(dirname "$0")" && pwd)/architectures.sh"
+
+# The main job's: gcc's i686 multilib (the versioned packages, since the
+# unversioned gcc-multilib conflicts with the cross compilers;
+# linux-libc-dev:i386 brings the <asm/...> headers that gcc-multilib would
+# have linked in), and MPFR and GMP for cdiv --exact.
+main_packages="cmake make g++ g++-12-multilib gcc-12-multilib linux-libc-dev:i386 binutils
+  libmpfr-dev:i386 libgmp-dev:i386 libstdc++6:i386"
 
 # The test libraries of each architecture, and the runtime packages that
 # cdiv links (C, C++, MPFR, GMP).
 libraries="libgtest-dev libmpfr-dev libgmp-dev"
 runtime_packages="libc6 libstdc++6 libgcc-s1 libmpfr6 libgmp10"
 
-# The versioned multilib packages, since the unversioned gcc-multilib
-# conflicts with the cross compilers; linux-libc-dev:i386 brings the
-# <asm/...> headers that gcc-multilib would have linked in.
-packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-dev:i386 clang binutils
-  libgtest-dev libgtest-dev:i386 googletest
-  libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386
+packages="$main_packages pkg-config clang
+  libgtest-dev libgtest-dev:i386 googletest libmpfr-dev libgmp-dev
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
-  libstdc++6:i386 dpkg-dev lintian groff-base man-db gnuplot-nox
+  dpkg-dev lintian groff-base man-db gnuplot-nox
   debhelper g++-i686-linux-gnu"
 for arch in $multiarch $unpacked $compiler_only; do
   packages="$packages g++-$(triplet "$arch")"
@@ -39,7 +50,12 @@ if [ "$(id -u)" != 0 ]; then
   exit 1
 fi
 
-for arch in i386 $multiarch $unpacked; do
+architectures="i386 $multiarch $unpacked"
+if [ "${1:-}" = main ]; then
+  packages=$main_packages architectures=i386 unpacked=""
+fi
+
+for arch in $architectures; do
   dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
 done
 export DEBIAN_FRONTEND=noninteractive

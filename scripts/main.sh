@@ -4,10 +4,13 @@
 # object holds, and runs cdiv on a few telling quotients, one of them step
 # by step and one against the exact quotient.
 set -eu
+# Only what this job needs is installed: no test libraries, so the build
+# configures no tests (scripts/test.sh installs the rest and turns them on).
+deps=main
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
-cmake --preset i686 >/dev/null
+cmake --preset i686 -DBUILD_TESTING=OFF >/dev/null
 cmake --build --preset i686 --target divdc3_o divdc3 cdiv
 
 object=build/i686/divdc3.o

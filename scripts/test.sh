@@ -15,7 +15,7 @@ cd "$here/.."
 status=0
 for preset in i686 x86_64 portable aarch64 s390x ppc64el mips64el riscv64 armhf armel mipsel; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
 done
