@@ -108,7 +108,8 @@ public:
         fpu_control_t now;
         _FPU_GETCW(now);
         if (precision_of(now) != m.precision)
-            refusal_ = "precision " + std::to_string(m.precision) + " is not kept here: the x87 control word reads back precision " +
+            refusal_ = "precision " + std::to_string(m.precision) +
+                       " is not kept here: the x87 control word reads back precision " +
                        std::to_string(precision_of(now));
 #endif
         const int set = fesetround(m.rounding);
