@@ -78,7 +78,8 @@ inline Product product(double a, double b)
 // 4ε²(|big.p| + |small.p|) of the exact sum of all four (the derivation
 // beside the bound, below). s - big is exact in every mode (the ordered
 // sum's lemma); small - (s - big) is the error of s, exact to nearest and
-// within ε of it otherwise.
+// within ε of it otherwise. proof/divisor.sh follows it operation for
+// operation.
 inline Pair sum(const Product &big, const Product &small)
 {
     const double s = big.p + small.p;
@@ -90,6 +91,7 @@ inline Pair sum(const Product &big, const Product &small)
 // + |q.p|) of the exact sum of all four: the sum of two, each part's error
 // found from the other, costs three operations more than the ordered sum
 // and no test of which is the larger (derivation beside the bound).
+// proof/numerator.sh follows it operation for operation.
 inline Pair any_order_sum(const Product &p, const Product &q)
 {
     const double s = p.p + q.p;
@@ -100,6 +102,8 @@ inline Pair any_order_sum(const Product &p, const Product &q)
 
 // n / den as a pair, with ri = 1 / den.hi rounded: the first quotient,
 // then the residual n - q·den by two fused multiply-adds, divided by den.
+// proof/quotient.sh follows it, and evaluate's bound, operation for
+// operation.
 inline Pair divided(const Pair &n, const Pair &den, double ri)
 {
     const double q = n.hi * ri;
