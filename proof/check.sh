@@ -142,7 +142,11 @@ echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart, ra
 status=0
 [ -z "$bad" ] || status=1
 
-# The Coq lemmas, each file compiled in order (each may need those before).
+# The Coq lemmas, each file compiled in order (each may need those before);
+# none may rest on an assumption left unproved.
+if grep -nwE 'Admitted|admit|Axiom|Parameter|Conjecture' "$here"/coq/*.v; then
+  echo "FAILED coq: an unproved assumption"; status=1
+fi
 mkdir -p "$out/coq"
 cp "$here"/coq/*.v "$out/coq/"
 start=$(date +%s.%N)

@@ -9,7 +9,7 @@ From Flocq Require Import Core.
 
 Definition emin : Z := -1074.
 Definition prec : Z := 53.
-Definition fexp := FLT_exp emin prec.
+Notation fexp := (FLT_exp emin prec).
 Definition double (x : R) := generic_format radix2 fexp x.
 
 Section Rounding.
