@@ -129,7 +129,30 @@ if [ -n "$halved" ]; then
   exit $status
 fi
 
+# The Coq lemmas, each file compiled in order (each may need those before),
+# beside Gappa's run; none may rest on an assumption left unproved.
+prove_coq() {
+  status=0
+  if grep -nwE 'Admitted|admit|Axiom|Parameter|Conjecture' "$here"/coq/*.v; then
+    echo "FAILED coq: an unproved assumption"; status=1
+  fi
+  mkdir -p "$out/coq"
+  cp "$here"/coq/*.v "$out/coq/"
+  start=$(date +%s.%N)
+  for file in $(cat "$here/coq/order"); do
+    if ! (cd "$out/coq" && coqc -q -Q . Divdc3 "$file") >"$out/coq/$file.log" 2>&1; then
+      echo "FAILED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
+    elif grep -q . "$out/coq/$file.log"; then
+      echo "WARNED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
+    fi
+  done
+  echo "coqc: $(wc -w < "$here/coq/order") files in $(echo "$(date +%s.%N) - $start" | bc) s"
+  return $status
+}
+
 generate "$out"
+prove_coq > "$out/coq.log" 2>&1 && echo 0 > "$out/coq.status" || echo 1 > "$out/coq.status" &
+coq_job=$!
 start=$(date +%s.%N)
 results=$(cd "$out" && find . -name '*.g' | sort | prove)
 seconds=$(echo "$(date +%s.%N) - $start" | bc)
@@ -141,21 +164,7 @@ echo "gappa: $((n - $(echo "$bad" | grep -c . || true))) of $n scripts proved in
 echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart, range [2^$low, 2^$high]"
 status=0
 [ -z "$bad" ] || status=1
-
-# The Coq lemmas, each file compiled in order (each may need those before);
-# none may rest on an assumption left unproved.
-if grep -nwE 'Admitted|admit|Axiom|Parameter|Conjecture' "$here"/coq/*.v; then
-  echo "FAILED coq: an unproved assumption"; status=1
-fi
-mkdir -p "$out/coq"
-cp "$here"/coq/*.v "$out/coq/"
-start=$(date +%s.%N)
-for file in $(cat "$here/coq/order"); do
-  if ! (cd "$out/coq" && coqc -q -Q . Divdc3 "$file") >"$out/coq/$file.log" 2>&1; then
-    echo "FAILED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
-  elif grep -q . "$out/coq/$file.log"; then
-    echo "WARNED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
-  fi
-done
-echo "coqc: $(wc -w < "$here/coq/order") files in $(echo "$(date +%s.%N) - $start" | bc) s"
+wait $coq_job
+cat "$out/coq.log"
+[ "$(cat "$out/coq.status")" = 0 ] || status=1
 exit $status
