@@ -47,6 +47,22 @@ kHighest=$(read_constant int kHighest '-?[0-9]+')
 # The operands' magnitudes lie in [2^kLowest, 2^(kHighest + 1)); Gappa is
 # given the closed interval.
 low=$kLowest high=$((kHighest + 1))
+# The Coq lemmas take the range as Double.v defines it, and kWithR and
+# kPart as positive doubles of at least 2^-100 (Magnitudes.v).
+coq_range=$(sed -n 's/^Definition lowest : Z := \(.*\)\.$/\1/p; s/^Definition highest : Z := \(.*\)\.$/\1/p' \
+  "$here/coq/Double.v" | tr '\n' ' ')
+if [ "$coq_range" != "$low $high " ]; then
+  echo "check.sh: coq/Double.v's range ($coq_range) is not src/fast.h's ($low $high)" >&2
+  exit 1
+fi
+for k in "$kWithR" "$kPart"; do
+  case $k in
+    0x1*) [ "${k#*p}" -ge -100 ] && [ "${k#*p}" -lt 0 ] && continue;;
+  esac
+  echo "check.sh: $k is not within [2^-100, 1) as coq/Magnitudes.v takes it" >&2
+  exit 1
+done
+
 # |q| in the bound's script, T and D normalized (quotient.sh): S/T is below
 # 2^(1 + 2w) for w exponents of range, T/D at most 2, with room.
 qmax=$((2 * (high - low) + 4))
@@ -73,12 +89,13 @@ half() {
 generate() {
   d=$1
   mkdir -p "$d"
-  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient combination coq)
+  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient range combination coq)
   sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
   sh "$here/x87.sh" "$d/x87_nearest" ne "$E1n" "$An" "$Bn" "$low" "$high"
   sh "$here/numerator.sh" "$d/numerator" "$KN" "$KNL"
   sh "$here/divisor.sh" "$d/divisor" "$KD" "$KDL"
   sh "$here/quotient.sh" "$d/quotient" "$KQ" "$KLO" "$KB" "$KN" "$KNL" "$KD" "$KDL" "$kWithR" "$kPart" "$qmax"
+  sh "$here/range.sh" "$d/range" "$low" "$high" "$kWithR" "$kPart"
   sh "$here/combination.sh" "$d/combination/combination.g" 1b-63 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" \
     "$kWithR" "$kPart"
 }

@@ -14,24 +14,24 @@ Context { valid_rnd : Valid_rnd rnd }.
 
 (* Above 2^(emin + 2 prec - 1) = 2^-969 the error of a rounded product is
    a double (Flocq's mult_error_FLT); a product of two operands of at least
-   2^-64 lies far above that. *)
+   2^lowest = 2^-64 lies far above that. *)
 Lemma product_error_double :
   forall a b, double a -> double b ->
-  bpow radix2 (-64) <= Rabs a -> bpow radix2 (-64) <= Rabs b ->
+  bpow radix2 lowest <= Rabs a -> bpow radix2 lowest <= Rabs b ->
   double (rd rnd (a * b) - a * b).
 Proof.
   intros a b Ha Hb Ra Rb.
   apply mult_error_FLT; auto with typeclass_instances.
   intros _. rewrite Rabs_mult.
-  apply Rle_trans with (bpow radix2 (-64) * bpow radix2 (-64)).
-  - rewrite <- bpow_plus. apply bpow_le. unfold emin, prec. lia.
+  apply Rle_trans with (bpow radix2 lowest * bpow radix2 lowest).
+  - rewrite <- bpow_plus. apply bpow_le. unfold emin, prec, lowest. lia.
   - apply Rmult_le_compat; auto using bpow_ge_0.
 Qed.
 
 (* fma(a, b, -p), rounded once, in any mode, is exactly ab - p. *)
 Theorem fma_product_error :
   forall a b, double a -> double b ->
-  bpow radix2 (-64) <= Rabs a -> bpow radix2 (-64) <= Rabs b ->
+  bpow radix2 lowest <= Rabs a -> bpow radix2 lowest <= Rabs b ->
   let p := rd rnd (a * b) in
   rd rnd (a * b - p) = a * b - p.
 Proof.
