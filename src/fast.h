@@ -18,7 +18,8 @@
 // Flags. The operands' magnitudes are kept within [2^-64, 2^64), so that
 // no operation below, error terms included, overflows, is invalid or has a
 // tiny inexact result (the smallest nonzero one, a quotient's correction
-// below, is above 2^-8·64-266 = 2^-778), and the x87's intermediates are
+// below, is above 2^-8·64-266 = 2^-778; proof/range.sh and
+// proof/coq/Magnitudes.v prove both ends), and the x87's intermediates are
 // finite, and nonzero but for a numerator that cancels exactly (its part
 // is then a zero inside the interval, which is never decided): the only
 // flag left in play is inexact. The x87

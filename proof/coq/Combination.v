@@ -39,6 +39,22 @@ Proof.
   nra.
 Qed.
 
+(* S = |P1| + |P2| <= |n| + 2T, n = P1 + P2, T either product's
+   magnitude: S/D <= |x| + 2T/D. *)
+Theorem sum_of_magnitudes : forall P1 P2 T, T = Rabs P1 \/ T = Rabs P2 ->
+  Rabs P1 + Rabs P2 <= Rabs (P1 + P2) + 2 * T.
+Proof.
+  intros P1 P2 T [E|E]; rewrite E.
+  - assert (Rabs P2 <= Rabs (P1 + P2) + Rabs P1).
+    { replace P2 with ((P1 + P2) + - P1) at 1 by ring.
+      rewrite <- (Rabs_Ropp P1). apply Rabs_triang. }
+    lra.
+  - assert (Rabs P1 <= Rabs (P1 + P2) + Rabs P2).
+    { replace P1 with ((P1 + P2) + - P2) at 1 by ring.
+      rewrite <- (Rabs_Ropp P2). apply Rabs_triang. }
+    lra.
+Qed.
+
 Section Combination.
 (* The lemmas' constants (check.sh) and the code's (kWithR, kPart). *)
 Variables A B KQ KLO KB kW kP e : R.
@@ -57,7 +73,7 @@ Theorem combination : forall X x q lo tau sigma Bc,
   Rabs (X - x) <= A * tau + B * Rabs x ->             (* x87.sh *)
   Rabs (q + lo - x) <= KQ * sigma ->                   (* quotient.sh, the q scripts *)
   Rabs lo <= KLO * sigma ->
-  sigma <= Rabs x + 2 * tau ->                          (* S <= |n| + 2T *)
+  sigma <= Rabs x + 2 * tau ->                          (* sum_of_magnitudes *)
   (1 - KB) * (kW * tau + kP * Rabs q) <= Bc ->          (* quotient.sh, the b scripts *)
   Rabs (X - (q + lo)) + e * (Rabs lo + Bc) <= Bc.
 Proof.
