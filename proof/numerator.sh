@@ -6,11 +6,10 @@
 # KE (|P1| + |P2|) of the exact sum and its low part within KL of it.
 #
 # Normalized: the larger of |p|, |q| in [1, 2] and positive. Scaling both
-# products by a power of two commutes with every rounding here (no double
-# operation of the fast path underflows or overflows: Range.v), and
-# negating both maps the mode up onto down and back, zero and nearest onto
-# themselves: all four modes are proved, so every case lands on one of
-# these.
+# products by a power of two scales the pair, and negating both negates it
+# under the opposite mode (up and down change places): with all four modes
+# proved, these cases cover every pair of products (coq/Cases.v; the
+# unbounded format is right for them by coq/Range.v and coq/Magnitudes.v).
 #
 # Each case's hypothesis on a rounded value (that ns, or qp, lies between
 # two doubles) is monotonic rounding applied to the case's own bounds: the
