@@ -4,10 +4,10 @@
 # operation for operation) with its products' errors: per rounding mode,
 # the pair within KE D of D and its low part within KL D.
 #
-# Normalized: the larger square's double p in [1, 4] (a power of two scales
-# c and d; Range.v). 0 <= q <= p is monotonic rounding of small^2 <=
+# Normalized: the larger square's double p in [1, 4] (the pair scales with
+# the squares: coq/Cases.v). 0 <= q <= p is monotonic rounding of small^2 <=
 # large^2, and p <= s <= 2p monotonic rounding of p <= p + q <= 2p, p and
-# 2p doubles (Sums.v: squares_ordered, rounded_between).
+# 2p doubles (coq/Sums.v: squares_ordered, case_Ia).
 # Usage: divisor.sh OUTDIR KE KL
 set -eu
 out=$1 KE=$2 KL=$3

@@ -13,7 +13,7 @@
 #
 # Each case's hypothesis on a rounded value (that ns, or qp, lies between
 # two doubles) is monotonic rounding applied to the case's own bounds: the
-# lemmas of Sums.v, named beside it. Gappa then proves the Sterbenz steps
+# lemmas of coq/Sums.v, named beside it. Gappa then proves the Sterbenz steps
 # itself.
 # Usage: numerator.sh OUTDIR KE KL
 set -eu
@@ -27,15 +27,15 @@ for mode in ne up dn zr; do
     esac
     case $case in
       Ia) hyp="q / p in [0, 1] /\\ ns -/ p in [0, 1]"
-          why="p <= p + q <= 2p, so p <= ns <= 2p (Sums.v: rounded_between)";;
+          why="p <= p + q <= 2p, so p <= ns <= 2p (Sums.v: case_Ia)";;
       Ib) hyp="q / p in [-1b-1, 0] /\\ ns -/ p in [-1b-1, 0]"
-          why="p/2 <= p + q <= p, so p/2 <= ns <= p (Sums.v: rounded_between)";;
+          why="p/2 <= p + q <= p, so p/2 <= ns <= p (Sums.v: case_Ib)";;
       Ic) hyp="q / p in [-1, -1b-1] /\\ p -/ -q in [0, 1]"
           why="the case itself: -q <= p <= -2q";;
       IIa) hyp="p / q in [0, 1] /\\ ns -/ qp in [0, 1]"
-           why="2p <= p + q, so 2p <= ns and ns/2 <= qp <= ns (Sums.v: same_sign_part)";;
+           why="2p <= p + q, so 2p <= ns and ns/2 <= qp <= ns (Sums.v: case_IIa)";;
       IIb) hyp="p / q in [-1b-1, 0] /\\ ns -/ qp in [-1b-1, 0]"
-           why="-p <= p + q, so -p <= ns and ns <= qp <= 2ns (Sums.v: opposite_sign_part)";;
+           why="-p <= p + q, so -p <= ns and ns <= qp <= 2ns (Sums.v: case_IIb)";;
       IIc) hyp="p / q in [-1, -1b-1] /\\ q -/ -p in [0, 1]"
            why="the case itself: -p <= q <= -2p";;
     esac

@@ -10,7 +10,8 @@
 #         kWithR T/D + kPart |q|
 # Normalized: S = |P1| + |P2| in [1, 2], D in [1, 4] for q_*; T in [1, 2]
 # and D in [1, 4] for b_*, where the operands' range keeps |q| below
-# 2^QMAX (powers of two scale dividend and divisor apart; Range.v).
+# 2^QMAX (the quotient scales with the numerator's pair and inversely
+# with the divisor's, the bound with T over D: coq/Cases.v).
 # Usage: quotient.sh OUTDIR KQ KLO KB KN KNL KD KDL kWithR kPart QMAX
 set -eu
 out=$1 KQ=$2 KLO=$3 KB=$4 KN=$5 KNL=$6 KD=$7 KDL=$8 kW=$9 kP=${10} QMAX=${11}

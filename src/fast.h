@@ -150,8 +150,8 @@ struct Evaluation {
 //     most 2.5ε D.
 //   - Each numerator's sum in either order (proof/numerator.sh, six cases
 //     of the ratio of the two rounded products, each case's bound on a
-//     rounded sum from proof/coq/Sums.v): within 7ε² S, its low part at
-//     most 2.5ε S. If |p| >= |q|, s - p is exact and s - (s - p) = p; otherwise
+//     rounded sum from proof/coq/Sums.v, and proof/coq/Cases.v that they
+//     cover every pair): within 7ε² S, its low part at most 2.5ε S. If |p| >= |q|, s - p is exact and s - (s - p) = p; otherwise
 //     s - q_part is exact by Sterbenz's lemma: for p, q of one sign, s >=
 //     2|p| in magnitude, so q_part lies between s/2 and s; of opposite
 //     signs with |p| <= |q|/2, |s| >= |p| and it lies between s and 2s;
