@@ -24,6 +24,9 @@ while [ $# -gt 0 ]; do
     *) echo "usage: check.sh [--jobs N] [--source FAST_H] [--out DIR] [--halved]" >&2; exit 2;;
   esac
 done
+for tool in gappa coqc bc; do
+  command -v $tool >/dev/null || { echo "check.sh: no $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
 if [ -z "$out" ]; then
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT

@@ -7,16 +7,17 @@
 #
 # The T/D term is tractable as two relative errors: e1 = (Tt - t)/t, r's
 # error carried through T/D (t = F r / den, with its sign, |t| = T/D), and
-# e2 = (X - Y)/Y, the numerator's and the quotient's last roundings over Y,
-# the numerator before its rounding over the exact divisor. Then
-# X - x = e2 x + sg e1 (1 + e2) t (ident_*), which docs/verification.md
-# combines. For each mode, part and branch:
+# e2 = (X - Y)/Y, X against Y = M/den, M the numerator before its rounding:
+# N's rounding, DEN's error and X's own. Then
+# X - x = e2 x + sg e1 (1 + e2) t (ident_*), as x87_error in
+# coq/Combination.v takes it. For each mode, part and branch:
 #   *_all    |R/r - 1| <= U (the four pieces below cover it), |e1| <= E1
 #   *_zero   a numerator below 2^-400 is zero, and so is X (e2 then undefined)
 #   *_p1..4  the numerator nonzero, R/r - 1 in one quarter of [-U, U]:
-#            |e1| (1 + e2) <= A and |e2| <= B. Unsplit, Gappa reaches only
-#            2u + 9u^2 for A: r's error enters both the numerator and DEN,
-#            and only the split lets it see them move together.
+#            |e1| (1 + e2) <= A and |e2| <= B. Unsplit, Gappa reaches
+#            2u + 10u^2 for A, not 2u + 9u^2: r's error enters both the
+#            numerator and DEN, and only the split lets it see them move
+#            together.
 #   ident_*  the field identities above, mode-independent
 # Usage: x87.sh OUTDIR "MODES" E1 A B LOW HIGH [ident]
 #   E1, A, B Gappa numbers; the operands' magnitudes in [2^LOW, 2^HIGH].

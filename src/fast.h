@@ -141,8 +141,8 @@ struct Evaluation {
 //   together. The script sees that as two relative errors, e1 of r through
 //   T/D and e2 of N's rounding, DEN's and X's over M/den (M the numerator
 //   before its rounding), proving |e1|(1 + e2) <= 2u + 8u² and |e2| <= 4u
-//   + 16u² with R/r - 1 split into quarters of [-u, u] (unsplit, 2u +
-//   9u²); x87_error in proof/coq/Combination.v joins them.
+//   + 16u² with R/r - 1 split into quarters of [-u, u] (unsplit, only 2u
+//   + 10u²); x87_error in proof/coq/Combination.v joins them.
 // - The double-word value, each double operation within ε = 2^-52 of its
 //   result in any mode and each product's error exact
 //   (proof/coq/Products.v):

@@ -153,6 +153,14 @@ Proof.
     rewrite Rabs_mult, (Rabs_pos_eq (bpow radix2 k)) by lra. nra.
 Qed.
 
+Lemma negated_rounded : forall rnd rnd',
+  (forall x, round radix2 fexp_x rnd (- x) = - round radix2 fexp_x rnd' x) ->
+  forall x, round radix2 fexp_x rnd' (- x) = - round radix2 fexp_x rnd x.
+Proof.
+  intros rnd rnd' N x.
+  now rewrite <- (Ropp_involutive (round radix2 fexp_x rnd' (- x))), <- N, Ropp_involutive.
+Qed.
+
 (* Every pair with a nonzero rounded product, in every mode. *)
 Theorem numerator_bounded : forall rnd, mode rnd -> forall P1 P2,
   round radix2 fexp_x rnd P1 <> 0 \/ round radix2 fexp_x rnd P2 <> 0 ->
@@ -168,8 +176,7 @@ Proof.
     replace P1 with (- - P1) by ring. replace P2 with (- - P2) by ring.
     apply (bounded_negated KE KL rnd rnd' N).
     apply positive_any_scale; [exact M'|]. cbv zeta. left.
-    rewrite <- (Ropp_involutive (round radix2 fexp_x rnd' (- P1))), <- N, Ropp_involutive.
-    rewrite <- (Ropp_involutive (round radix2 fexp_x rnd' (- P2))), <- N, Ropp_involutive.
+    rewrite !(negated_rounded rnd rnd' N).
     fold p q. rewrite Rabs_Ropp.
     assert (p <> 0).
     { intro Z. rewrite Z, Rabs_R0 in L. pose proof (Rle_abs q). pose proof (Rle_abs (- q)).
@@ -181,8 +188,7 @@ Proof.
     replace P1 with (- - P1) by ring. replace P2 with (- - P2) by ring.
     apply (bounded_negated KE KL rnd rnd' N).
     apply positive_any_scale; [exact M'|]. cbv zeta. right.
-    rewrite <- (Ropp_involutive (round radix2 fexp_x rnd' (- P1))), <- N, Ropp_involutive.
-    rewrite <- (Ropp_involutive (round radix2 fexp_x rnd' (- P2))), <- N, Ropp_involutive.
+    rewrite !(negated_rounded rnd rnd' N).
     fold p q. rewrite Rabs_Ropp.
     assert (q <> 0) by (intro Z; rewrite Z, Rabs_R0 in L; apply L, Rabs_pos).
     apply Rnot_le_lt in L. rewrite (Rabs_left1 q) in L by lra. split; lra.
