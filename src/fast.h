@@ -168,7 +168,7 @@ struct Evaluation {
 // - The combination (proof/combination.sh, proof/coq/Combination.v): the
 //   computed bound covers |X - v| and the rounding of each end's first
 //   addition (decided, below), ε(|lo| + bound), with 0.25u(T/D + |q|) to
-//   spare, some 2^37 times the double-word terms.
+//   spare, some 2^31 times the double-word terms (2·96ε² T/D the largest).
 // 2.25u = 9·2^-65, 4.25u = 17·2^-65; proof/check.sh reads both from here.
 constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
 
