@@ -11,7 +11,8 @@
 # --halved runs, instead, each constant of the proof halved in turn, and
 # fails unless every one of them makes some script fail: the proof rests on
 # each (slow, minutes: a failing Gappa script bisects until it gives up).
-# Needs gappa (Debian gappa 1.4), coqc and Flocq (coq, libcoq-flocq).
+# Needs gappa (Debian gappa 1.4), coqc, Flocq and Interval (coq,
+# libcoq-flocq, libcoq-interval).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=2 source=$here/../src/fast.h out="" halved=""
@@ -166,7 +167,13 @@ prove_coq() {
       echo "WARNED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
     fi
   done
-  echo "coqc: $(wc -w < "$here/coq/order") files in $(echo "$(date +%s.%N) - $start" | bc) s"
+  # and the combination instantiated with the constants themselves
+  sh "$here/constants.sh" "$out/coq/Constants.v" 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" "$kWithR" "$kPart"
+  if ! (cd "$out/coq" && coqc -q -Q . Divdc3 Constants.v) >"$out/coq/Constants.v.log" 2>&1 ||
+      grep -q . "$out/coq/Constants.v.log"; then
+    echo "FAILED coq/Constants.v (generated)"; sed 's/^/  /' "$out/coq/Constants.v.log"; status=1
+  fi
+  echo "coqc: $(($(wc -w < "$here/coq/order") + 1)) files in $(echo "$(date +%s.%N) - $start" | bc) s"
   return $status
 }
 

@@ -8,8 +8,9 @@
 # packages and the manual page (debhelper, the i686 cross compiler that
 # Debian's cross build for i386 calls, and the runtime packages that an
 # unpacked architecture's package build reads), gnuplot for the
-# accuracy report's picture, and Gappa, Coq and Flocq for the proof of the
-# fast path's bound (proof/). Run as root; it changes nothing else.
+# accuracy report's picture, and Gappa, Coq, Flocq and Interval for the
+# proof of the fast path's bound (proof/). Run as root; it changes nothing
+# else.
 set -eu
 
 . "$(cd "$(dirname "$0")" && pwd)/architectures.sh"
@@ -27,7 +28,7 @@ packages="cmake make pkg-config g++ g++-12-multilib gcc-12-multilib linux-libc-d
   libmpfr-dev libgmp-dev libmpfr-dev:i386 libgmp-dev:i386
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
   libstdc++6:i386 dpkg-dev lintian groff-base man-db gnuplot-nox
-  debhelper g++-i686-linux-gnu gappa coq libcoq-flocq"
+  debhelper g++-i686-linux-gnu gappa coq libcoq-flocq libcoq-interval"
 for arch in $multiarch $unpacked $compiler_only; do
   packages="$packages g++-$(triplet "$arch")"
 done

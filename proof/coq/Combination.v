@@ -2,8 +2,9 @@
 (* The combination: from what the Gappa scripts prove, the x87's value X
    lies within the computed bound of v = hi + lo, with room left for the
    rounding of each end's first addition. Stated for any constants that
-   satisfy the inequalities that combination.g checks with the numbers
-   check.sh gives, so that no constant is written twice. *)
+   satisfy the inequalities that combination.sh's script checks; the file
+   that constants.sh generates instantiates it with the numbers check.sh
+   gives, so that no constant is written twice. *)
 From Coq Require Import Reals Lra.
 From Flocq Require Import Raux.
 Open Scope R_scope.
@@ -62,7 +63,7 @@ Hypothesis constants_nonnegative : 0 <= A /\ 0 <= B /\ 0 <= KQ /\ 0 <= KLO /\ 0 
 Let c := KLO + KQ.
 Let g := B + KQ + e * KLO.
 Hypothesis small : c < 1 /\ KB < 1 /\ e < 1.
-(* combination.g's two coefficients *)
+(* the two coefficients that combination.sh's script checks *)
 Hypothesis covers_T : A + 2 * KQ + 2 * e * KLO + 2 * c * g / (1 - c) <= (1 - e) * (1 - KB) * kW.
 Hypothesis covers_q : g / (1 - c) <= (1 - e) * (1 - KB) * kP.
 
