@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: BSL-1.0
 # The combination's arithmetic: with the lemmas' constants, the bound as
 # computed covers |X - v| and the rounding of each end's first addition,
-# coefficient by coefficient in T/D and |q| (docs/verification.md has the
-# chain of inequalities, and Combination.v proves it):
+# coefficient by coefficient in T/D and |q|, by the chain of inequalities
+# that coq/Combination.v proves (constants.sh's Coq file checks the same
+# numbers again):
 #   |X - x| <= A T/D + B |x|       x87.sh (with the numerator zero, E1 T/D)
 #   |v - x| <= KQ S/D, |lo| <= KLO S/D, S/D <= |x| + 2 T/D     quotient.sh
 #   so |x| <= (|q| + 2c T/D) / (1 - c), c = KLO + KQ
