@@ -160,7 +160,8 @@ DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3"
 
 // Where a fused multiply-add is the processor's own, the fast path first:
 // no call, no reading of the mode, the flags raised by its own operations.
-__complex__ double quotient(double a, double b, double c, double d)
+// Its entry starts a 64-byte block, as the x87 entries do.
+__attribute__((aligned(64))) __complex__ double quotient(double a, double b, double c, double d)
 {
     __complex__ double q;
     const divdc3::fast::Exit exit = divdc3::fast::divide(a, b, c, d, q);
