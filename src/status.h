@@ -18,6 +18,8 @@ namespace divdc3::status {
 // Internal linkage, as for the quotient.
 namespace {
 
+// DIVDC3_STATUS_LIBRARY=1 takes the C library's calls on any target.
+#if !defined(DIVDC3_STATUS_LIBRARY)
 #if defined(__x86_64__)
 
 // The portable routine's double operations are SSE's and raise their flags
@@ -126,8 +128,12 @@ inline int rounding()
 #define DIVDC3_STATUS_DOUBLE "f"
 
 #else
-
 #define DIVDC3_STATUS_LIBRARY 1
+#endif
+#endif
+
+#if DIVDC3_STATUS_LIBRARY
+
 inline bool inexact() { return fetestexcept(FE_INEXACT); }
 inline void clear_inexact() { feclearexcept(FE_INEXACT); }
 inline int rounding() { return fegetround(); }
