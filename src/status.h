@@ -23,10 +23,11 @@ namespace {
 #if defined(__x86_64__)
 
 // The portable routine's double operations are SSE's and raise their flags
-// in MXCSR alone; fetestexcept ORs the x87 status word into it, but the
-// routine never touches the x87, so where MXCSR has no inexact and the
-// word has it, the flag the caller sees is raised whatever the routine
-// then does with MXCSR. The mode is the x87 control word's, as
+// in MXCSR alone; fetestexcept ORs the x87 status word into it, and the
+// routine computes nothing on the x87, so where MXCSR has no inexact and
+// the word has it, the flag the caller sees is raised whatever the routine
+// then does with MXCSR (the exact format may raise it once more, which
+// changes nothing seen). The mode is the x87 control word's, as
 // fegetround reads it (fesetround sets both units).
 inline uint32_t mxcsr()
 {
