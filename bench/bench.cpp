@@ -22,28 +22,19 @@
 
 #include <fenv.h>
 
+#if BENCH_PORTABLE
+void bench_exits(const Operands *in, size_t n, size_t &exact_format, size_t &exact_ratio);
+#endif
+
 extern "C" {
 #if BENCH_PORTABLE
 // The delivered portable object, its symbol renamed to stand beside the x87 one.
 __complex__ double divdc3_portable(double, double, double, double);
 // The same object with its calls of the C library's fenv functions bound
-// to the stand-ins below: its arithmetic alone. They count the calls: the
-// exact format reads the mode once a call, and the fast path's exact r
-// reads the inexact flag once.
+// to the stand-ins below: its arithmetic alone. It reads the mode and the
+// inexact flag inline (src/status.h); only feraiseexcept is a call.
 __complex__ double divdc3_arithmetic(double, double, double, double);
-static size_t exact_format_calls, exact_ratio_calls;
-int bench_fegetround(void)
-{
-    exact_format_calls++;
-    return FE_TONEAREST;
-}
 int bench_feraiseexcept(int) { return 0; }
-int bench_fetestexcept(int)
-{
-    exact_ratio_calls++;
-    return 0;
-}
-int bench_feclearexcept(int) { return 0; }
 #else
 // The routine and its floors, each copied to every 16-byte offset of a
 // 64-byte fetch block (place.sh).
@@ -179,7 +170,7 @@ struct Function {
 
 #if BENCH_PORTABLE
 // The shares of a class's calls that reach the exact format and that read
-// the inexact flag (an exact r), from one pass of the counted object.
+// the inexact flag (an exact r), from the fast path's exits (exits.cpp).
 struct Shares {
     double exact_format, exact_ratio;
 };
@@ -187,11 +178,9 @@ Shares shares(const Class &k)
 {
     std::mt19937_64 g(12345);
     const std::vector<Operands> in = k.make(g);
-    std::vector<__complex__ double> out(in.size());
-    exact_format_calls = exact_ratio_calls = 0;
-    throughput_clang(divdc3_arithmetic, in.data(), in.size(), out.data());
-    benchmark::DoNotOptimize(out.data());
-    return {static_cast<double>(exact_format_calls) / in.size(), static_cast<double>(exact_ratio_calls) / in.size()};
+    size_t exact_format, exact_ratio;
+    bench_exits(in.data(), in.size(), exact_format, exact_ratio);
+    return {static_cast<double>(exact_format) / in.size(), static_cast<double>(exact_ratio) / in.size()};
 }
 
 // The classes whose goal is the x87 routine's time within 1.5 times:
@@ -393,10 +382,10 @@ public:
         ConsoleReporter::Finalize();
 #if BENCH_PORTABLE
         std::printf("\nns per call of the portable routine, of the x87 routine, of the portable routine's arithmetic\n"
-                    "alone (the C library's fenv calls replaced by trivial functions) and of fegetround and\n"
+                    "alone (its feraiseexcept replaced by a trivial function) and of fegetround and\n"
                     "feraiseexcept alone, and the ratios to the x87 routine: medians over the repetitions, each\n"
                     "repetition the median of paired timings; exact%% is the share of calls that reach the exact\n"
-                    "format (fegetround, feraiseexcept), test%% the share that read the inexact flag (an exact r).\n"
+                    "format, test%% the share that read the inexact flag (an exact r), from the fast path's exits.\n"
                     "The goal: the portable routine, real fenv calls and all, within 1.5 times the x87 routine\n"
                     "for ordinary operands and equal divisor magnitudes\n");
         std::printf("%-10s %-19s %-18s %9s %8s %8s %8s %7s %13s %7s %7s %7s  %s\n", "measure", "caller", "class",

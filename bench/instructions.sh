@@ -4,12 +4,12 @@
 # each operand class of the benchmark: the routine with what it calls
 # (total), that without the C library's fenv functions (routine, their PLT
 # stubs included), fegetround and feraiseexcept apart and fetestexcept and
-# feclearexcept together (fetest), and the shares of calls that reach the
-# exact format (exact%, the ones that call fegetround and feraiseexcept)
-# and that read the inexact flag (test%, an exact r), from a run of the
-# benchmark's counted copy of the object. The goal: at most 150 in all for
-# ordinary operands. Counting integer instructions is valgrind's own work;
-# no result is judged here.
+# feclearexcept together (fetest: none since the routine reads and clears
+# the flag inline, src/status.h, as it reads the mode), and the shares of
+# calls that reach the exact format (exact%) and that read the inexact flag
+# (test%, an exact r), from the fast path's exits over the same operands.
+# The goal: at most 150 in all for ordinary operands. Counting integer
+# instructions is valgrind's own work; no result is judged here.
 # usage: bench/instructions.sh BUILD_DIR   (a portable build, divdc3_bench built)
 set -eu
 command -v valgrind >/dev/null 2>&1 || { echo "instructions.sh: needs valgrind (apt-get install valgrind)" >&2; exit 1; }

@@ -9,6 +9,7 @@
 #include <fenv.h>
 
 #include "extended.h"
+#include "status.h"
 // The fast path needs a fused multiply-add that is the processor's own.
 #if defined(__FP_FAST_FMA)
 #define DIVDC3_FAST 1
@@ -70,21 +71,24 @@ __attribute__((noinline)) unsigned in_whole_format(divdc3::soft::Rounding mode, 
 
 // The quotient in the exact format: the caller's rounding mode is read
 // once; the flags that the arithmetic gathered are raised together at the
-// end, as the hardware would have raised them one by one, but for those in
-// already, which the processor has raised for this call. Four normal
-// operands take the common path first, compiled once for each mode; what
-// it cannot finish, and every other operand, takes the whole format.
-// Nothing of the first attempt is kept when it is left: it raised no flag
-// outside the evaluation and stored nothing that stays. Flattened: the
-// common path's evaluation stays in registers only if all of it is
-// inlined here.
+// end, as the hardware would have raised them one by one, but for those
+// raised already, by the caller or by the processor for this call. Of
+// those, what the caller had not raised (kept) and the arithmetic does not
+// raise is cleared again: only inexact, raised by the fast path's
+// evaluation of an exact r. Four normal operands take the common path
+// first, compiled once for each mode; what it cannot finish, and every
+// other operand, takes the whole format. Nothing of the first attempt is
+// kept when it is left: it raised no flag outside the evaluation and
+// stored nothing that stays. Flattened: the common path's evaluation stays
+// in registers only if all of it is inlined here.
 __attribute__((flatten, always_inline)) inline __complex__ double in_exact_format(double a, double b, double c,
-                                                                                 double d, unsigned already)
+                                                                                 double d, unsigned raised,
+                                                                                 unsigned kept)
 {
     namespace s = divdc3::soft;
     using s::Rounding;
     const Operands o{a, b, c, d};
-    const Rounding mode = s::rounding_from(fegetround());
+    const Rounding mode = s::rounding_from(divdc3::status::rounding());
     __complex__ double q;
     unsigned flags = 0;
     bool done = false;
@@ -100,9 +104,10 @@ __attribute__((flatten, always_inline)) inline __complex__ double in_exact_forma
     }
     if (__builtin_expect(!done, 0))
         flags = in_whole_format(mode, a, b, c, d, q);
-    flags &= ~already;
-    if (flags)
-        feraiseexcept(fenv_flags(flags));
+    if (flags & ~raised)
+        feraiseexcept(fenv_flags(flags & ~raised));
+    if (raised & ~kept & ~flags & s::inexact)
+        divdc3::status::clear_inexact();
     return q;
 }
 
@@ -112,41 +117,37 @@ __attribute__((flatten, always_inline)) inline __complex__ double in_exact_forma
 // path: inlined into the fast path's own out-of-line part, the common
 // path's operations were left as calls, a fifth more instructions.
 __attribute__((noinline, flatten)) __complex__ double exact_format(double a, double b, double c, double d,
-                                                                   unsigned already)
+                                                                   unsigned raised, unsigned kept)
 {
-    return in_exact_format(a, b, c, d, already);
+    return in_exact_format(a, b, c, d, raised, kept);
 }
 
-// What the fast path (fast.h) did not decide. An exact r is taken on by
-// its own path, which needs the inexact flag as the caller left it: read
-// here, the one place that reads it, before any inexact operation, and
-// put back (cleared) only where that path hands the quotient on after
-// raising it, where the exact format then raises what the x87 would. The
-// empty asm makes the evaluation's operands depend on the reading, so
-// that no operation of it is moved above the call. (Operands out of
-// range go to the exact format at once: nothing has run.) An undecided
-// quotient with an inexact r has raised inexact already (r itself), and in
-// range that is all the exact format raises: it decides, and
-// feraiseexcept, which costs more than the whole fast path, is left out.
+// What the fast path (fast.h) did not decide. An undecided quotient with
+// an inexact r has raised inexact (r itself), and in range that is all the
+// exact format raises: it decides, and feraiseexcept, which costs more
+// than the whole fast path, is left out. An exact r is taken on by its own
+// path, which needs the inexact flag as the caller left it: read here,
+// inline (status.h), before any inexact operation; the empty asm makes the
+// evaluation's operands depend on the reading, so that no operation of it
+// is moved above it. Where that path hands the quotient on, the flag is
+// read again: what the evaluation raised, the exact format leaves raised
+// where the x87 raises it too, and clears where the caller had not raised
+// it and the x87 does not. (Operands out of range go to the exact format
+// at once: nothing has run.)
 __attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
                                                              divdc3::fast::Exit exit)
 {
     namespace f = divdc3::fast;
-    unsigned already = 0;
-    if (exit == f::Exit::exact_ratio) {
-        const int raised = fetestexcept(FE_INEXACT);
-        __asm__ volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d) : "r"(raised));
-        __complex__ double q;
-        if (f::exactly(a, b, c, d, q) == f::Exit::decided)
-            return q;
-        if (raised)
-            already = divdc3::soft::inexact;
-        else
-            feclearexcept(FE_INEXACT);
-    } else {
-        already = divdc3::soft::inexact;  // undecided, r inexact
-    }
-    return exact_format(a, b, c, d, already);
+    namespace st = divdc3::status;
+    constexpr unsigned inexact = divdc3::soft::inexact;
+    if (exit != f::Exit::exact_ratio)
+        return exact_format(a, b, c, d, inexact, inexact);  // undecided, r inexact
+    const bool before = st::inexact();
+    st::depend(before, a, b, c, d);
+    __complex__ double q;
+    if (f::exactly(a, b, c, d, q) == f::Exit::decided)
+        return q;
+    return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
 }
 
 #endif
@@ -159,14 +160,15 @@ DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3"
 
 // Where a fused multiply-add is the processor's own, the fast path first:
 // no call, no reading of the mode, the flags raised by its own operations.
-__complex__ double quotient(double a, double b, double c, double d)
+// Its entry starts a 64-byte block, as the x87 entries do.
+__attribute__((aligned(64))) __complex__ double quotient(double a, double b, double c, double d)
 {
     __complex__ double q;
     const divdc3::fast::Exit exit = divdc3::fast::divide(a, b, c, d, q);
     if (__builtin_expect(exit == divdc3::fast::Exit::decided, 1))
         return q;
     if (exit == divdc3::fast::Exit::out_of_range)
-        return exact_format(a, b, c, d, 0);
+        return exact_format(a, b, c, d, 0, 0);
     return after_fast_path(a, b, c, d, exit);
 }
 
@@ -174,7 +176,7 @@ __complex__ double quotient(double a, double b, double c, double d)
 
 __attribute__((flatten)) __complex__ double quotient(double a, double b, double c, double d)
 {
-    return in_exact_format(a, b, c, d, 0);
+    return in_exact_format(a, b, c, d, 0, 0);
 }
 
 #endif

@@ -57,15 +57,20 @@ if [ -z "$fast" ]; then
   $cc $bits -dM -E -x c /dev/null | grep -q '^#define __FP_FAST_FMA ' && fast=1
 fi
 # Every outside reference, against the one list of those allowed: the x87
-# routine calls copysign alone; the portable one also reads the rounding
-# mode and raises the flags its arithmetic gathered (where the C library
-# reads the mode inline, as glibc does on POWER, fegetround is not
-# referenced), and with the fast path tests and clears inexact. Nothing
-# else: no compiler runtime helper (64-bit division, shifts or products on
-# 32-bit targets, soft-float arithmetic on armel). The symbols that the
-# static linker itself defines (the GOT, ppc64's TOC, MIPS's o32 GP
-# displacement) are not outside references.
+# routine calls copysign alone; the portable one also raises the flags its
+# arithmetic gathered, and reads the rounding mode and (with the fast
+# path) tests and clears inexact: inline from the status register on
+# x86_64, aarch64, s390x, ppc64 and riscv64 (src/status.h), through the C
+# library elsewhere. Nothing else: no compiler runtime helper (64-bit
+# division, shifts or products on 32-bit targets, soft-float arithmetic on
+# armel). The symbols that the static linker itself defines (the GOT,
+# ppc64's TOC, MIPS's o32 GP displacement) are not outside references.
+case $target in
+  x86_64-* | aarch64-* | s390x-* | powerpc64*-* | riscv64-*) inline_status=1 ;;
+  *) inline_status=0 ;;
+esac
 if [ "$arithmetic" = x87 ]; then allowed="copysign"
+elif [ "$inline_status" = 1 ]; then allowed="copysign feraiseexcept"
 elif [ "$fast" = 1 ]; then allowed="copysign fegetround feraiseexcept fetestexcept feclearexcept"
 else allowed="copysign fegetround feraiseexcept"; fi
 linker_defined="_GLOBAL_OFFSET_TABLE_ .TOC. _gp_disp"

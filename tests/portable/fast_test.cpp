@@ -7,9 +7,12 @@
 //   inexact, the routine raises none either, whatever the caller had
 //   raised before.
 // Every row and case also goes through the delivered object, whose bits
-// and flags must be the exact format's.
+// and flags must be the exact format's, with every flag raised before the
+// call or none. The bound's test needs MPFR, which riscv64 has not.
 #include <gtest/gtest.h>
+#if FAST_TEST_MPFR
 #include <mpfr.h>
+#endif
 
 #include <cmath>
 #include <random>
@@ -74,24 +77,71 @@ harness::Result in_exact_format(double a, double b, double c, double d, int roun
     return {harness::to_bits(__real__ q), harness::to_bits(__imag__ q), static_cast<int>(env.flags)};
 }
 
-// The delivered object under the mode, with inexact raised before the call
-// or not: it must raise what the exact format raises, and leave a flag
-// raised before it as it was.
+// The flags raised before a call, and how: by the C library's
+// feraiseexcept, by fesetexceptflag, or by the processor's own arithmetic
+// (on x86_64 the first raises inexact in the x87's status word alone, the
+// divisions in SSE's MXCSR alone, fesetexceptflag in both). The flags but
+// inexact are there for a clearing that takes more than inexact.
+enum class How { raise, set, divide };
+struct Before {
+    const char *name;
+    int flags;
+    How how;
+};
+const Before kBefore[] = {
+    {"none", 0, How::raise},
+    {"inexact, by feraiseexcept", FE_INEXACT, How::raise},
+    {"inexact, by a division", FE_INEXACT, How::divide},
+    {"inexact, by fesetexceptflag", FE_INEXACT, How::set},
+    {"invalid and divide-by-zero, by divisions", FE_INVALID | FE_DIVBYZERO, How::divide},
+    {"every other flag", FE_ALL_EXCEPT & ~FE_INEXACT, How::set},
+    {"every flag", FE_ALL_EXCEPT, How::set},
+};
+
+// The flags raised as before says, and what fetestexcept then sees.
+__attribute__((noipa)) int raise_before(const Before &before)
+{
+    feclearexcept(FE_ALL_EXCEPT);
+    switch (before.how) {
+    case How::raise: feraiseexcept(before.flags); break;
+    case How::divide: {
+        volatile double zero = 0, one = 1, three = 3, q = 0;
+        if (before.flags & FE_INEXACT)
+            q = one / three;
+        if (before.flags & FE_INVALID)
+            q = zero / zero;
+        if (before.flags & FE_DIVBYZERO)
+            q = one / zero;
+        (void)q;
+        break;
+    }
+    case How::set: {
+        // An fexcept_t for exactly these flags, as the C library builds it.
+        fexcept_t f;
+        feraiseexcept(FE_ALL_EXCEPT);
+        fegetexceptflag(&f, before.flags);
+        feclearexcept(FE_ALL_EXCEPT);
+        fesetexceptflag(&f, before.flags);
+        break;
+    }
+    }
+    return harness::canonical_flags(fetestexcept(FE_ALL_EXCEPT));
+}
+
 void expect_object_as_exact_format(double a, double b, double c, double d, int rounding)
 {
     const harness::Result want = in_exact_format(a, b, c, d, rounding);
     const harness::ScopedMode scope({rounding, 64});
-    for (const bool before : {false, true}) {
-        feclearexcept(FE_ALL_EXCEPT);
-        if (before)
-            feraiseexcept(FE_INEXACT);
+    for (const Before &before : kBefore) {
+        const int raised = raise_before(before);
+        ASSERT_EQ(raised, harness::canonical_flags(before.flags)) << before.name << ": the platform raised otherwise";
         const harness::Pair q =
             harness::call(harness::to_bits(a), harness::to_bits(b), harness::to_bits(c), harness::to_bits(d));
         const int flags = harness::canonical_flags(fetestexcept(FE_ALL_EXCEPT));
-        const int want_flags = want.flags | (before ? harness::kInexact : 0);
+        const int want_flags = want.flags | raised;
         EXPECT_TRUE(q.x == want.x && q.y == want.y && flags == want_flags)
             << std::hexfloat << "(" << a << ", " << b << ") / (" << c << ", " << d << ") "
-            << harness::rounding_name(rounding) << (before ? ", inexact raised before: " : ": ") << harness::hex(q.x)
+            << harness::rounding_name(rounding) << ", raised before: " << before.name << ": " << harness::hex(q.x)
             << " " << harness::hex(q.y) << " [" << harness::flag_names(flags) << "], exact format "
             << harness::hex(want.x) << " " << harness::hex(want.y) << " [" << harness::flag_names(want_flags) << "]";
     }
@@ -174,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Exits, testing::ValuesIn(kRows), [](const testin
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+#if FAST_TEST_MPFR
 
 // The exact format's extended parts before their stores, kept by a finish
 // of the quotient's own.
@@ -267,10 +319,12 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
     std::printf("the largest distance seen: %.3f of the bound\n", worst);
 }
 
+#endif
+
 // Quotients whose every x87 operation may be exact: (x + iy)(c + id) / (c
 // + id) for small integers, and equal or power-of-two divisor parts. The
 // exact format must find many with no inexact at all, and the object must
-// raise what it raises, with inexact raised before the call or not.
+// raise what it raises, with each set of flags raised before the call.
 TEST(ExactQuotients, NoInexactWhereTheExactFormatRaisesNone)
 {
     std::mt19937_64 g(2206);

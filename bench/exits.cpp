@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: BSL-1.0
+// The shares of a class's operand sets that the portable routine's fast
+// path (src/fast.h) hands to the exact format and that have an exact r,
+// under the mode in force: the routine itself reads its flag and mode
+// inline, so no call of the C library counts them. Built as the routine is.
+#include <stddef.h>
+
+#include "fast.h"
+#include "loops.h"
+
+void bench_exits(const Operands *in, size_t n, size_t &exact_format, size_t &exact_ratio)
+{
+    namespace f = divdc3::fast;
+    exact_format = exact_ratio = 0;
+    for (size_t i = 0; i < n; i++) {
+        const Operands &o = in[i];
+        __complex__ double q;
+        f::Exit exit = f::divide(o.a, o.b, o.c, o.d, q);
+        if (exit == f::Exit::exact_ratio) {
+            exact_ratio++;
+            exit = f::exactly(o.a, o.b, o.c, o.d, q);
+        }
+        exact_format += exit != f::Exit::decided;
+    }
+}
