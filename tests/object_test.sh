@@ -88,7 +88,9 @@ if [ "$arithmetic" = soft ]; then
   case $target in x86_64-*) ;; *) command -v "$target-objdump" >/dev/null 2>&1 && disassembler=$target-objdump ;; esac
   "$disassembler" -d -r --no-show-raw-insn "$object" |
     awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' > entry.txt
-  fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z.]*|xsn?m(add|sub)[am]dp|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
+  # (scalar and vector forms: x86's vfmadd..pd, aarch64's fmla and fmls,
+  # POWER's xvmaddadp and friends)
+  fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z.]*|fml[as]|x[sv]n?m(add|sub)[am]dp|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
   fenv=$(grep -c -E 'fegetround|feraiseexcept|fetestexcept|feclearexcept' entry.txt || true)
   if [ "$fast" = 1 ]; then
     [ "$fused" -ge 8 ] || fail "the entry has $fused fused multiply-adds: no fast path"
