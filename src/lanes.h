@@ -4,12 +4,13 @@
 // vector extensions round each lane's sum, difference, product and
 // quotient as the double operation would, in the caller's mode, and raise
 // the same flags; where the processor has no vector unit the compiler
-// does each lane in turn in scalar registers. What they lack is a fused
-// multiply-add, given here per target: the processor's vector one where it
-// has one (x86-64-v3, aarch64's Advanced SIMD, POWER's VSX), else one
-// scalar fused multiply-add a lane (s390x's and rv64gc's baselines).
-// DIVDC3_LANE_BY_LANE takes the scalar forms everywhere, so that a test
-// can hold the vector forms against them on one machine.
+// does each lane in turn. What they lack is a fused multiply-add, given
+// here per target: the processor's vector one where it has one
+// (x86-64-v3, aarch64's Advanced SIMD, POWER's VSX), else one scalar fused
+// multiply-add a lane (s390x's and rv64gc's baselines), and with it the
+// lane-wise choice and the test for zero. DIVDC3_LANE_BY_LANE takes those
+// scalar forms everywhere, so that a test can hold the vector forms
+// against them on one machine.
 #pragma once
 
 #include <stdint.h>
@@ -20,7 +21,7 @@
 #elif !defined(DIVDC3_LANE_BY_LANE) && defined(__aarch64__) && defined(__ARM_NEON)
 #include <arm_neon.h>
 #define DIVDC3_LANES_NEON 1
-#elif !defined(DIVDC3_LANE_BY_LANE) && defined(__VSX__) && defined(__LITTLE_ENDIAN__)
+#elif !defined(DIVDC3_LANE_BY_LANE) && defined(__VSX__)
 #include <altivec.h>
 // altivec.h's context-sensitive keywords clash with C++'s bool.
 #undef vector
