@@ -8,6 +8,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "harness.h"
@@ -103,6 +104,9 @@ TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
     }
     // Every exit taken, many times (fast.h's Exit: decided, out_of_range,
     // exact_ratio, undecided; exactly's decided, undecided, maybe_exact).
+    std::printf("divide: %d decided, %d out of range, %d exact r, %d undecided; exactly: %d decided, %d undecided, "
+                "%d maybe exact\n",
+                exits[0], exits[1], exits[2], exits[3], exact_exits[0], exact_exits[3], exact_exits[4]);
     for (const int e : {0, 1, 2, 3})
         EXPECT_GT(exits[e], 1000) << "divide's exit " << e;
     for (const int e : {0, 3, 4})
