@@ -29,6 +29,9 @@
 #undef bool
 #define DIVDC3_LANES_VSX 1
 #endif
+#if DIVDC3_LANES_X86 || DIVDC3_LANES_NEON || DIVDC3_LANES_VSX
+#define DIVDC3_LANES_VECTOR 1
+#endif
 
 namespace divdc3::lanes {
 // Internal linkage: a test builds the scalar forms beside the vector ones.
@@ -45,8 +48,17 @@ inline v2 both(double v) { return v2{v, v}; }
 inline u2 bits_of(v2 v) { return reinterpret_cast<u2>(v); }
 inline v2 as_doubles(u2 v) { return reinterpret_cast<v2>(v); }
 
-// |v|: the sign bits cleared, as fabs does.
-inline v2 magnitude(v2 v) { return as_doubles(bits_of(v) & (~uint64_t{0} >> 1)); }
+// |v|: the sign bits cleared. Lane by lane, gcc moves each lane to the
+// integer registers and back for the bitwise form: fabs instead, but on
+// s390x, whose decided path it lengthens (211 instructions against 204).
+inline v2 magnitude(v2 v)
+{
+#if DIVDC3_LANES_VECTOR || defined(__s390x__)
+    return as_doubles(bits_of(v) & (~uint64_t{0} >> 1));
+#else
+    return v2{__builtin_fabs(v[0]), __builtin_fabs(v[1])};
+#endif
+}
 
 // Lane 0, or lane 1, in both lanes.
 inline m2 lane0(m2 v) { return __builtin_shuffle(v, m2{0, 0}); }
