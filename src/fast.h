@@ -12,8 +12,8 @@
 // The two parts are evaluated side by side, x in lane 0 and y in lane 1
 // of one 128-bit vector (lanes.h): each lane runs the operations, in the
 // order and with the constants, that the bound's derivation below follows
-// for its part, and D, shared, is computed in both. The vector forms raise
-// what the same double operations raise, lane by lane.
+// for its part; D, which both share, is computed once, in doubles. The
+// vector forms raise what the same double operations raise, lane by lane.
 //
 // Nothing here reads or changes the rounding mode, and every bound holds
 // in all four modes: a double operation's result is within ε = 2^-52 of
@@ -226,7 +226,7 @@ inline void decided(const Evaluation &v, v2 &below, v2 &above)
 // one rounding more cannot bring a distance beyond the bound inside it.
 // The only double within the interval can be part itself, so then the
 // exact part is no double, and the x87 cannot have been exact throughout.
-// Either lane will do.
+// Either part will do: the x87's store of it is then inexact.
 inline bool certainly_inexact(const Evaluation &v, v2 part)
 {
     const v2 distance = magnitude((part - v.hi) - v.lo);
