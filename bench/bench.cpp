@@ -55,6 +55,17 @@ int bench_feclearexcept(int) { return 0; }
 PLACED(bench_divdc3)
 PLACED(bench_floor)
 PLACED(bench_branch_floor)
+#if BENCH_ENTRIES
+// The i386 object's SSE2 entry (bench_divdc3 is its baseline entry), and
+// the floors that read the operands as it does.
+PLACED(bench_divdc3_sse2)
+PLACED(bench_floor_sse2)
+PLACED(bench_branch_floor_sse2)
+#endif
+#if BENCH_REFERENCE
+// Another build's object (bench/CMakeLists.txt: DIVDC3_BENCH_REFERENCE).
+__complex__ double bench_reference(double, double, double, double);
+#endif
 __complex__ double bench_call_only(double, double, double, double);
 __complex__ double bench_three_divisions(double, double, double, double);
 #endif
@@ -214,15 +225,41 @@ const Function kFunctions[] = {
     AT_EACH_OFFSET("divdc3", bench_divdc3),
     AT_EACH_OFFSET("floor", bench_floor),
     AT_EACH_OFFSET("branch_floor", bench_branch_floor),
+#if BENCH_ENTRIES
+    AT_EACH_OFFSET("sse2:divdc3", bench_divdc3_sse2),
+    AT_EACH_OFFSET("sse2:floor", bench_floor_sse2),
+    AT_EACH_OFFSET("sse2:branch_floor", bench_branch_floor_sse2),
+#endif
     {"call_only", bench_call_only},
     {"three_divisions", bench_three_divisions},
     {"naive_inline", nullptr},
+#if BENCH_REFERENCE
+    {"reference", bench_reference},
+#endif
 };
-constexpr size_t kOffsets = 4, kBranchFloor = 2 * kOffsets;  // kFunctions[kRoutine + i] sits at 16 i, and so on
+constexpr size_t kOffsets = 4;  // kFunctions[path.routine + i] sits at 16 i, and so on
 
-// Where the linker put the delivered routine in its fetch block: the
-// offset whose copies the table's main figures come from.
-size_t delivered_offset() { return reinterpret_cast<uintptr_t>(&__divdc3) % 64 / 16; }
+// Each way the routine reads its operands, with its copies of the routine
+// and of both floors: the baseline (the only one off i386), and on i386
+// the SSE2 entry. Counters of a path carry its prefix.
+struct Path {
+    const char *name, *prefix;
+    size_t routine, floor, branch_floor;  // positions in kFunctions
+};
+const Path kPaths[] = {
+#if BENCH_ENTRIES
+    {"baseline", "", 0, kOffsets, 2 * kOffsets},
+    {"sse2", "sse2:", 3 * kOffsets, 4 * kOffsets, 5 * kOffsets},
+#else
+    {"x87", "", 0, kOffsets, 2 * kOffsets},
+#endif
+};
+constexpr size_t kPathCount = sizeof kPaths / sizeof *kPaths;
+
+// Where the delivered routine sits in its fetch block: every x87 entry
+// starts a 64-byte block (tests/object_test.sh), the offset whose copies
+// the table's main figures come from.
+constexpr size_t delivered_offset() { return 0; }
 #endif
 
 struct Caller {
@@ -285,8 +322,9 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
     std::vector<double> ns[kFunctionCount], ratio[kFunctionCount], routine_to[kFunctionCount];
 #if !BENCH_PORTABLE
     // At each offset, the routine to the floors placed the same way, and
-    // the branch floor to the floor.
-    std::vector<double> to_floor[kOffsets], to_branch_floor[kOffsets], branch_to_floor[kOffsets];
+    // the branch floor to the floor, for each path.
+    std::vector<double> to_floor[kPathCount][kOffsets], to_branch_floor[kPathCount][kOffsets],
+        branch_to_floor[kPathCount][kOffsets];
 #endif
     size_t turn = 0;
     for (auto _ : state) {
@@ -307,11 +345,13 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
             routine_to[f].push_back(t[kRoutine] / t[f]);
         }
 #if !BENCH_PORTABLE
-        for (size_t i = 0; i < kOffsets; i++) {
-            to_floor[i].push_back(t[kRoutine + i] / t[kFloor + i]);
-            to_branch_floor[i].push_back(t[kRoutine + i] / t[kBranchFloor + i]);
-            branch_to_floor[i].push_back(t[kBranchFloor + i] / t[kFloor + i]);
-        }
+        for (size_t p = 0; p < kPathCount; p++)
+            for (size_t i = 0; i < kOffsets; i++) {
+                const Path &path = kPaths[p];
+                to_floor[p][i].push_back(t[path.routine + i] / t[path.floor + i]);
+                to_branch_floor[p][i].push_back(t[path.routine + i] / t[path.branch_floor + i]);
+                branch_to_floor[p][i].push_back(t[path.branch_floor + i] / t[path.floor + i]);
+            }
 #endif
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSets));
@@ -322,12 +362,13 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
         state.counters[std::string("routine:") + kFunctions[f].name] = median(routine_to[f]);
     }
 #if !BENCH_PORTABLE
-    for (size_t i = 0; i < kOffsets; i++) {
-        const std::string at = "@" + std::to_string(16 * i);
-        state.counters["routine/floor" + at] = median(to_floor[i]);
-        state.counters["routine/branch_floor" + at] = median(to_branch_floor[i]);
-        state.counters["branch_floor/floor" + at] = median(branch_to_floor[i]);
-    }
+    for (size_t p = 0; p < kPathCount; p++)
+        for (size_t i = 0; i < kOffsets; i++) {
+            const std::string at = "@" + std::to_string(16 * i), prefix = kPaths[p].prefix;
+            state.counters[prefix + "routine/floor" + at] = median(to_floor[p][i]);
+            state.counters[prefix + "routine/branch_floor" + at] = median(to_branch_floor[p][i]);
+            state.counters[prefix + "branch_floor/floor" + at] = median(branch_to_floor[p][i]);
+        }
 #endif
 }
 
@@ -369,11 +410,20 @@ public:
                     "offset; the figures are those at the delivered routine's offset, %zu, with the range over\n"
                     "the four offsets beside them. The goals hold at every offset.\n",
                     16 * p);
-        std::printf("%-10s %-19s %-18s %7s %7s %7s %6s %11s %6s %11s %6s %8s %8s %9s  %s\n", "measure", "caller",
-                    "class", "divdc3", "floor", "b.floor", "/floor", "range", "/b.flr", "range", "bf/flr",
-                    "call/flr", "3div/flr", "naive/flr", "goals");
+#if BENCH_REFERENCE
+        std::printf("Beside them, \"reference\" is the other build's object (DIVDC3_BENCH_REFERENCE), timed in\n"
+                    "the same run: /ref is the routine's time over the reference's with the same caller, /ref.cl\n"
+                    "over the reference's with clang's caller. The goals: the baseline path within 1.05 of the\n"
+                    "reference with each caller; the SSE2 path within 1.15 of the reference with clang's.\n");
+#endif
+        std::printf("%-10s %-8s %-19s %-18s %7s %7s %7s %6s %11s %6s %11s %6s %8s %8s %9s %6s %6s  %s\n", "measure",
+                    "path", "caller", "class", "divdc3", "floor", "b.floor", "/floor", "range", "/b.flr", "range",
+                    "bf/flr", "call/flr", "3div/flr", "naive/flr", "/ref", "/ref.cl", "goals");
 #endif
         for (const char *measure : {"throughput", "latency"})
+#if !BENCH_PORTABLE
+          for (const Path &path : kPaths)
+#endif
             for (const Caller &c : kCallers)
                 for (const Class &k : kClasses) {
                     const auto it = results_.find(std::string(measure) + "/" + c.name + "/" + k.name);
@@ -408,8 +458,8 @@ public:
                     // is not, the floor measures the branch's cost, not the
                     // routine's, and the branch floor's goal is the one that
                     // can tell.
-                    const auto at = [&m](const char *counter, size_t i) {
-                        return median(m[std::string(counter) + "@" + std::to_string(16 * i)]);
+                    const auto at = [&m, &path](const char *counter, size_t i) {
+                        return median(m[std::string(path.prefix) + counter + "@" + std::to_string(16 * i)]);
                     };
                     const auto spread = [&at](const char *counter) {
                         double lo = at(counter, 0), hi = lo;
@@ -449,15 +499,30 @@ public:
                             judge(limit, "/f", missed_at("routine/floor", limit, "branch_floor/floor"), note);
                         }
                     }
-                    const std::string offset = "@" + std::to_string(16 * p);
-                    const double floor_ns = median(m["floor" + offset + "_ns"]);
-                    std::printf("%-10s %-19s %-18s %7.2f %7.2f %7.2f %6.3f %11s %6.3f %11s %6.3f %8.3f %8.3f %9.3f  %s\n",
-                                measure, c.name, k.name, median(m["divdc3" + offset + "_ns"]), floor_ns,
-                                median(m["branch_floor" + offset + "_ns"]), at("routine/floor", p),
+                    const std::string offset = "@" + std::to_string(16 * p), prefix = path.prefix;
+                    const double floor_ns = median(m[prefix + "floor" + offset + "_ns"]);
+                    const double routine_ns = median(m[prefix + "divdc3" + offset + "_ns"]);
+                    // The reference's time with this caller and with clang's.
+                    double to_reference = 0, to_clang_reference = 0;
+#if BENCH_REFERENCE
+                    to_reference = routine_ns / median(m["reference_ns"]);
+                    const auto clang = results_.find(std::string(measure) + "/" + kCallers[1].name + "/" + k.name);
+                    if (clang != results_.end())
+                        to_clang_reference = routine_ns / median(clang->second["reference_ns"]);
+                    if (!k.recovery) {
+                        const bool sse2 = std::string(path.name) == "sse2";
+                        const double value = sse2 ? to_clang_reference : to_reference, limit = sse2 ? 1.15 : 1.05;
+                        judge(limit, sse2 ? "/ref.cl" : "/ref", value <= limit ? "" : "@0", "");
+                    }
+#endif
+                    std::printf("%-10s %-8s %-19s %-18s %7.2f %7.2f %7.2f %6.3f %11s %6.3f %11s %6.3f %8.3f %8.3f %9.3f %6.3f %6.3f  %s\n",
+                                measure, path.name, c.name, k.name, routine_ns, floor_ns,
+                                median(m[prefix + "branch_floor" + offset + "_ns"]), at("routine/floor", p),
                                 spread("routine/floor").c_str(), at("routine/branch_floor", p),
                                 spread("routine/branch_floor").c_str(), at("branch_floor/floor", p),
                                 median(m["call_only_ns"]) / floor_ns, median(m["three_divisions_ns"]) / floor_ns,
-                                median(m["naive_inline_ns"]) / floor_ns, goals.empty() ? "-" : goals.c_str());
+                                median(m["naive_inline_ns"]) / floor_ns, to_reference, to_clang_reference,
+                                goals.empty() ? "-" : goals.c_str());
 #endif
                 }
     }
@@ -500,7 +565,7 @@ int main(int argc, char **argv)
 #else
     // The copies must sit where their names say in the linked program, or
     // the offsets' comparison means nothing.
-    for (size_t f = 0; f < 3 * kOffsets; f++)
+    for (size_t f = 0; f < 3 * kOffsets * kPathCount; f++)
         if (reinterpret_cast<uintptr_t>(kFunctions[f].f) % 64 != 16 * (f % kOffsets)) {
             std::fprintf(stderr, "%s is not where its name says\n", kFunctions[f].name);
             return 1;

@@ -20,10 +20,11 @@ using divdc3::high;
 using divdc3::low;
 using divdc3::Operands;
 
-inline __complex__ double branch_floor(const Operands &o)
+template <class Arithmetic> inline __complex__ double branch_floor(const Operands &o)
 {
     const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
-    const long double a = o.a, b = o.b, c = o.c, d = o.d;
+    const Arithmetic f;
+    const long double a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);
     long double x, y;
     if (d_high > c_high || (d_high == c_high && low(o.d) > low(o.c))) {
         const long double r = c / d;
@@ -44,7 +45,10 @@ inline __complex__ double branch_floor(const Operands &o)
 } // namespace
 
 #if defined(__i386__)
-KERNEL bench_branch_floor(Operands o) { return branch_floor(o); }
+KERNEL bench_branch_floor(Operands o) { return branch_floor<divdc3::X87>(o); }
+// The same for the SSE2 entry, the operands read as it reads them (x87.h),
+// in a block of its own, as the entry is.
+KERNEL __attribute__((aligned(64))) bench_branch_floor_joined(Operands o) { return branch_floor<divdc3::X87Joined>(o); }
 #else
-KERNEL bench_branch_floor(double a, double b, double c, double d) { return branch_floor({a, b, c, d}); }
+KERNEL bench_branch_floor(double a, double b, double c, double d) { return branch_floor<divdc3::X87>({a, b, c, d}); }
 #endif

@@ -16,3 +16,22 @@ KERNEL bench_floor(double a, double b, double c, double d)
     __imag__ q = (b - a * r) / den;
     return q;
 }
+
+#if defined(__i386__)
+#include "quotient.h"
+
+// The same for the SSE2 entry: the operands read as that entry reads
+// them, each as two halves joined and written back whole (x87.h). It
+// starts a block of its own, as the entry does.
+KERNEL __attribute__((aligned(64))) bench_floor_joined(divdc3::Operands o)
+{
+    const divdc3::X87Joined f;
+    const long double a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);
+    const long double r = d / c;
+    const long double den = d * r + c;
+    __complex__ double q;
+    __real__ q = (b * r + a) / den;
+    __imag__ q = (b - a * r) / den;
+    return q;
+}
+#endif

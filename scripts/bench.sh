@@ -6,13 +6,14 @@
 # whose picture (gnuplot) it draws into docs/accuracy.png for
 # docs/verification.md.
 # Extra arguments go to both benchmarks, e.g. --benchmark_filter=throughput.
+# DIVDC3_BENCH_REFERENCE=/abs/path/divdc3.o times another build's i686 object beside
+# this one in the same run (the previous release's, say).
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/ensure-deps.sh"
 cd "$here/.."
 
-for preset in i686 portable; do
-  cmake --preset $preset >/dev/null
-done
+cmake --preset i686 -DDIVDC3_BENCH_REFERENCE="${DIVDC3_BENCH_REFERENCE:-}" >/dev/null
+cmake --preset portable >/dev/null
 cmake --build --preset i686 --target divdc3_bench accuracy
 cmake --build --preset portable --target divdc3_bench
 # One core; the report takes the median of five repetitions.

@@ -23,7 +23,7 @@ fi
 if [ "$deps" != main ]; then
   for tool in clang ar objdump objcopy nm pkg-config \
       qemu-aarch64 qemu-s390x qemu-arm qemu-mipsel qemu-mips64el qemu-ppc64le qemu-riscv64 \
-      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++; do
+      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++ gappa coqc; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
   done
   [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"

@@ -7,8 +7,10 @@
 # multiarch cannot install them), the tools that build and check the Debian
 # packages and the manual page (debhelper, the i686 cross compiler that
 # Debian's cross build for i386 calls, and the runtime packages that an
-# unpacked architecture's package build reads), and gnuplot for the
-# accuracy report's picture. Run as root; it changes nothing else.
+# unpacked architecture's package build reads), gnuplot for the
+# accuracy report's picture, and Gappa, Coq, Flocq and Interval for the
+# proof of the fast path's bound (proof/). Run as root; it changes nothing
+# else.
 #
 # `install-deps.sh main` installs only what the main job (scripts/main.sh)
 # needs: the i686 compilers and CMake, and the i386 libraries that cdiv
@@ -37,7 +39,7 @@ packages="$main_packages pkg-config clang
   libgtest-dev libgtest-dev:i386 googletest libmpfr-dev libgmp-dev
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
   dpkg-dev lintian groff-base man-db gnuplot-nox
-  debhelper g++-i686-linux-gnu"
+  debhelper g++-i686-linux-gnu gappa coq libcoq-flocq libcoq-interval"
 for arch in $multiarch $unpacked $compiler_only; do
   packages="$packages g++-$(triplet "$arch")"
 done

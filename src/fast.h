@@ -18,12 +18,14 @@
 // Nothing here reads or changes the rounding mode, and every bound holds
 // in all four modes: a double operation's result is within ε = 2^-52 of
 // its exact value, relatively (2^-53 to nearest), an x87 operation's within
-// u = 2^-63. A product's error fma(a, b, -ab) is exact in every mode.
+// u = 2^-63. A product's error fma(a, b, -ab) is exact in every mode
+// (proof/coq/Products.v).
 //
 // Flags. The operands' magnitudes are kept within [2^-64, 2^64), so that
 // no operation below, error terms included, overflows, is invalid or has a
 // tiny inexact result (the smallest nonzero one, a quotient's correction
-// below, is above 2^-8·64-266 = 2^-778), and the x87's intermediates are
+// below, is above 2^-8·64-266 = 2^-778; proof/range.sh and
+// proof/coq/Magnitudes.v prove both ends), and the x87's intermediates are
 // finite, and nonzero but for a numerator that cancels exactly (its part
 // is then a zero inside the interval, which is never decided): the only
 // flag left in play is inexact. The x87
@@ -87,7 +89,8 @@ template <typename F> inline Product<F> product(F a, F b)
 // 4ε²(|big.p| + |small.p|) of the exact sum of all four (the derivation
 // beside the bound, below). s - big is exact in every mode (the ordered
 // sum's lemma); small - (s - big) is the error of s, exact to nearest and
-// within ε of it otherwise.
+// within ε of it otherwise. proof/divisor.sh follows it operation for
+// operation.
 template <typename F> inline Pair<F> sum(const Product<F> &big, const Product<F> &small)
 {
     const F s = big.p + small.p;
@@ -99,6 +102,7 @@ template <typename F> inline Pair<F> sum(const Product<F> &big, const Product<F>
 // + |q.p|) of the exact sum of all four: the sum of two, each part's error
 // found from the other, costs three operations more than the ordered sum
 // and no test of which is the larger (derivation beside the bound).
+// proof/numerator.sh follows it operation for operation.
 inline Pair<v2> any_order_sum(const Product<v2> &p, const Product<v2> &q)
 {
     const v2 s = p.p + q.p;
@@ -109,6 +113,8 @@ inline Pair<v2> any_order_sum(const Product<v2> &p, const Product<v2> &q)
 
 // n / den as a pair, with ri = 1 / den.hi rounded: the first quotient,
 // then the residual n - q·den by two fused multiply-adds, divided by den.
+// proof/quotient.sh follows it, and evaluate's bound, operation for
+// operation.
 inline Pair<v2> divided(const Pair<v2> &n, const Pair<v2> &den, v2 ri)
 {
     const v2 q = n.hi * ri;
@@ -123,55 +129,54 @@ struct Evaluation {
 };
 
 // The bound, per part, with T the magnitude of the product that r enters
-// (x: bd dividing by c, ac dividing by d; y: ad or bc) and x the part:
+// (x: bd dividing by c, ac dividing by d; y: ad or bc), S = |ac| + |bd|
+// (or |bc| + |ad|), so S <= |n| + 2T, and x the part:
 //
-//   |X - v| <= |X - x| + |x - v| <= 2u T/D + 4u |x| + (terms below 2^-90 of those).
+//   |X - v| <= |X - x| + |x - v| <= (2u + 8u²) T/D + (4u + 16u²)|x| + 96ε² S/D.
 //
-// The x87 (dividing by c, |d| <= |c|; the other branch is its mirror),
-// each operation within u of its result, |δi| <= u, u = 2^-63:
-// - R = r(1 + δ1), r = d/c; P = dR(1 + δ2) is within (2u + u²)|dr| of dr,
-//   which has c's sign and |dr| <= |c|, so |dr| <= |den|/2 for den = dr + c
-//   = D/c, and DEN = (P + c)(1 + δ3) = den(1 + θ), |θ| <= 2u + 2u².
-// - N = bR(1 + δ4) + a, rounded (1 + δ5): bR(1 + δ4) is within (2u + u²)|br|
-//   of br, so N is within (2u + 3u²)|br| + u|n| of n = br + a; likewise
-//   b - aR with |ar|. And |br|/|den| = |bd|/D = T/D.
-// - X = N/DEN (1 + δ6): X - x = [(N - n)(1 + δ6) + n(δ6 - θ)] / (den(1 + θ)),
-//   so |X - x| <= [(2u + 3u²)(1 + u) T/D + (u + u² + 3u + 2u²)|x|] / (1 - 2u
-//   - 2u²) <= (2u + 8u²) T/D + (4u + 16u²)|x|.
-// The double-word value (this file), each double operation within ε = 2^-52,
-// with S = |ac| + |bd| (or |bc| + |ad|) <= |n| + 2T, so S/D <= |x| + 2T/D:
-// - the ordered sum (D's): s = big + small rounded, t within ε of its
-//   error e, |e| <= ε|s|; the two product errors, each <= ε of its product,
-//   summed within ε²(|p| + |q|); t plus that, rounded: within ε(|t| + ...)
-//   <= 2ε²(|p| + |q|). In all, the pair is within 4ε²D of D.
-// - the sum in either order (the numerators'), e = p + q - s, |e| <= ε|s|,
-//   monotonic rounding and exact doubles all it uses: q_part = s - p is
-//   within η, |η| <= ε|q - e|, of q - e. If |p| >= |q|, s - p is exact
-//   (η = 0) and p_part = s - q_part = p. Otherwise s - q_part is exact by
-//   Sterbenz's lemma: for p, q of one sign, s >= 2|p| in magnitude, so
-//   q_part lies between s/2 and s; of opposite signs with |p| <= |q|/2,
-//   |s| >= |p|, so it lies between s and 2s; with |p| > |q|/2, p + q is
-//   exact, e = η = 0. So p - p_part = η, rounded to within ε|η|; q - q_part
-//   = e - η, rounded to within ε|e - η|; t, their sum rounded, is within
-//   ε|η| + ε|e - η| + ε(|e| + ...) <= 2ε(|η| + |e|) + O(ε³S) <= 4ε²S of
-//   e, and with the products' errors as above, the pair is within 7ε²S of
-//   the numerator; its low part is at most 2ε S in magnitude.
-// - the quotient: ri = 1/den.hi rounded is within 3ε of 1/D (den.hi is
-//   within 2εD of D), and q = n.hi·ri within 4ε of n.hi/D; n.hi - q·den.hi
-//   is at most 2ε S (ri's rounding and the product's, against den.hi);
-//   the residual, three roundings of terms of at most 2ε S each, is within
-//   12ε² S of n - q·den and at most 6ε S; times ri, 4ε with its rounding,
-//   the low part is within (12 + 6·4)ε² S/D = 36ε² S/D of residual/den.
-//   With the pairs' own 7ε² S and 4ε² D, 47ε² S/D, below 2^-90 (|x| + 2T/D).
-// - |x| itself is taken as |q|: n.hi is within ε|n.hi| + 2ε S of n (the
-//   products' own errors are up to ε S; they cancel n.hi to zero where the
-//   rounded products cancel, as for a = c = 1 + 2^-27, b = -(1 + 2^-26),
-//   d = 1), so |x| <= |q|(1 + 9ε) + 5ε T/D.
-// The computed bound, fma(T, 2.25u·ri, 4.25u·|q|): T as its rounded
-// product, ri within 3ε of 1/D, three roundings more: above 2.25u(1 - 6ε)
-// T/D + 4.25u(1 - 8ε)|q|, which covers 2u T/D + 4u|x| <= (2u + 20uε) T/D
-// + 4u(1 + 9ε)|q| with 0.25u(T/D + |q|), less terms of order uε, to spare.
-// 2.25u = 9·2^-65, 4.25u = 17·2^-65.
+// Each step is proved by machine, every time the tests run (proof/, the
+// test proof; docs/verification.md lists what still rests on writing):
+// - The x87 (proof/x87.sh: its 80-bit format, each mode, branch and part,
+//   in quotient.h's order). Dividing by c (the other branch is its
+//   mirror), each operation within u of its result, |δi| <= u: R = r(1 +
+//   δ1), r = d/c; P = dR(1 + δ2), which has c's sign and at most half of
+//   den = dr + c = D/c, so DEN = (P + c)(1 + δ3) = den(1 + θ), |θ| <= 2u +
+//   2u²; N = bR(1 + δ4) + a, rounded (1 + δ5), within (2u + 3u²)|br| +
+//   u|n| of n = br + a, and |br|/|den| = T/D; X = N/DEN (1 + δ6). Bounded
+//   one by one, T/D's coefficient is (2u + 3u²)(1 + u)/(1 - 2u - 2u²) =
+//   2u + 9u² + O(u³); 2u + 8u² holds because r's error moves N and DEN
+//   together. The script sees that as two relative errors, e1 of r through
+//   T/D and e2 of N's rounding, DEN's and X's over M/den (M the numerator
+//   before its rounding), proving |e1|(1 + e2) <= 2u + 8u² and |e2| <= 4u
+//   + 16u² with R/r - 1 split into quarters of [-u, u] (unsplit, only 2u
+//   + 10u²); x87_error in proof/coq/Combination.v joins them.
+// - The double-word value, each double operation within ε = 2^-52 of its
+//   result in any mode and each product's error exact
+//   (proof/coq/Products.v):
+//   - D's ordered sum (proof/divisor.sh): within 4ε² D, its low part at
+//     most 2.5ε D.
+//   - Each numerator's sum in either order (proof/numerator.sh, six cases
+//     of the ratio of the two rounded products, each case's bound on a
+//     rounded sum from proof/coq/Sums.v, and proof/coq/Cases.v that they
+//     cover every pair): within 7ε² S, its low part at most 2.5ε S. If |p| >= |q|, s - p is exact and s - (s - p) = p; otherwise
+//     s - q_part is exact by Sterbenz's lemma: for p, q of one sign, s >=
+//     2|p| in magnitude, so q_part lies between s/2 and s; of opposite
+//     signs with |p| <= |q|/2, |s| >= |p| and it lies between s and 2s;
+//     with |p| > |q|/2, p + q is exact.
+//   - The quotient with its residual (proof/quotient.sh): hi + lo within
+//     96ε² S/D of x, |lo| at most 9ε S/D.
+// - The bound as computed, fma(T, 2.25u·ri, 4.25u·|q|), T its rounded
+//   product (proof/quotient.sh): within 7ε, relatively, of 2.25u T/D +
+//   4.25u|q|.
+// - |x| from |q|: |x| <= |q| + c S/D <= |q| + c(|x| + 2T/D), c = 9ε +
+//   96ε². No relative bound on q will do: the products' errors can cancel
+//   n.hi to zero where the rounded products cancel, as for a = c = 1 +
+//   2^-27, b = -(1 + 2^-26), d = 1.
+// - The combination (proof/combination.sh, proof/coq/Combination.v): the
+//   computed bound covers |X - v| and the rounding of each end's first
+//   addition (decided, below), ε(|lo| + bound), with 0.25u(T/D + |q|) to
+//   spare, some 2^31 times the double-word terms (2·96ε² T/D the largest).
+// 2.25u = 9·2^-65, 4.25u = 17·2^-65; proof/check.sh reads both from here.
 constexpr double kWithR = 0x1.2p-62, kPart = 0x1.1p-61;
 
 // The divisor's parts ordered as the x87 orders them, from the bit
@@ -205,15 +210,16 @@ inline Evaluation evaluate(double a, double b, double c, double d, const Divisor
     return {n.hi, n.lo, fma(magnitude(lanes::select(v.by_d, p.p, q.p)), kWithR * ri, kPart * magnitude(n.hi))};
 }
 
-// The two ends of the interval within bound of hi + lo, each rounded in
-// the caller's mode: where they are the same double, every value inside
-// rounds to it. Each end is the low part moved by the
-// bound, then added to the high part: the first addition rounds by at most
-// ε(|lo| + bound), which the bound's slack (0.25u(T/D + |q|)) absorbs, as
-// |lo| <= 6ε S/D <= 6ε(|x| + 2T/D): both ends lie outside the interval of
-// X; the second is the caller's rounding of that end, the same rounding
-// as X's store. No end is tiny: T >= 2^-128 and D < 2^129, so the bound is
-// above 2u·2^-257 = 2^-319, and two ends that far apart round to one
+// The two ends of the interval within bound of hi + lo, each rounded in the
+// caller's mode: where they are the same double, every value inside rounds to
+// it. Each end is the low part moved by the bound, then added to the high
+// part: the first addition rounds by at most ε(|lo| + bound), which the
+// bound's slack (0.25u(T/D + |q|)) absorbs, as |lo| <= 9ε S/D <= 9ε(|x| +
+// 2T/D) (proof/coq/Combination.v): both ends lie either side of X
+// (proof/coq/Decision.v, ends_around); the second is the caller's rounding of
+// that end, the same rounding as X's store, so where the two agree X's store
+// agrees (decided). No end is tiny: T >= 2^-128 and D < 2^129, so the bound
+// is above 2u·2^-257 = 2^-319, and two ends that far apart round to one
 // double only above 2^-266, where X's store is an ordinary rounding too.
 inline void decided(const Evaluation &v, v2 &below, v2 &above)
 {

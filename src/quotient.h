@@ -191,6 +191,7 @@ inline bool quotient(Arithmetic &f, const Operands &o, __complex__ double &q, Fi
     // every number's, so a NaN d may divide by d; nobody can tell, because
     // r is then NaN, every later operation has a NaN operand, and either
     // branch gives each part the same NaN: the winner among the operands'.
+    // proof/x87.sh follows both branches' operations in this order.
     const uint32_t c_high = high(o.c) & 0x7fffffff, d_high = high(o.d) & 0x7fffffff;
     using Real = decltype(f.load(0.0));
     const Real a = f.load(o.a), b = f.load(o.b), c = f.load(o.c), d = f.load(o.d);

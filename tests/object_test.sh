@@ -38,8 +38,12 @@ grep -q "Data: *2's complement, $order endian" header.txt || fail "not $order-en
 # visibility and its section: dropped, so that the columns are the same.)
 readelf -sW "$object" | sed 's/ \[<localentry>: [0-9]*\]//' | awk '$5 == "GLOBAL" || $5 == "WEAK"' > globals.txt
 defined=$(awk '$7 != "UND" && $8 !~ /^__x86\.get_pc_thunk\./' globals.txt)
-[ "$(echo "$defined" | awk '{print $4, $5, $6, $8}')" = "FUNC GLOBAL HIDDEN __divdc3" ] ||
-  fail "global definitions are not just the hidden function __divdc3: $defined"
+# On i386 the x87 routine's symbol is an indirect function: its resolver
+# picks the SSE2 entry or the baseline one, both local symbols.
+kind=FUNC
+[ "$arithmetic" = x87 ] && [ "$class" = ELF32 ] && kind=IFUNC
+[ "$(echo "$defined" | awk '{print $4, $5, $6, $8}')" = "$kind GLOBAL HIDDEN __divdc3" ] ||
+  fail "global definitions are not just the hidden function __divdc3 ($kind): $defined"
 awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt | grep . &&
   fail "a PC thunk is not hidden"
 # With its fast path, where the compiler has a fused multiply-add of the
@@ -112,26 +116,48 @@ awk -v absolute="$absolute" '/^Relocation section/ {s=$3}
   $0 ~ absolute && s !~ /eh_frame|\.pdr/ && $0 !~ / _gp_disp( |$)/' relocs.txt > absolute.txt
 [ -s absolute.txt ] && fail "absolute relocations in code: $(cat absolute.txt)"
 
+# The x87 entries: __divdc3 itself on x86_64; on i386 the two that its
+# resolver chooses from, divdc3_sse2 where CPUID reports SSE2 and
+# divdc3_x87 elsewhere. Each is checked alone below.
+if [ "$arithmetic" = x87 ]; then
+objdump -d -r --no-show-raw-insn "$object" > code.txt
+entries=__divdc3
+if [ "$class" = ELF32 ]; then
+  entries="divdc3_x87 divdc3_sse2"
+  # The resolver reads CPUID and returns one of the entries; it calls
+  # nothing but the PC thunk that finds them.
+  awk '/^[0-9a-f]+ <divdc3_resolve>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt > resolver.txt
+  grep -q cpuid resolver.txt || fail "the resolver reads no CPUID"
+  [ "$(grep -c -E '\scall' resolver.txt)" = "$(grep -c -E 'R_386_PC32\s+__x86\.get_pc_thunk\.' resolver.txt)" ] ||
+    fail "the resolver calls more than the PC thunk"
+  # No SSE on the baseline: nothing outside the SSE2 entry names an MMX or
+  # SSE register or runs an SSE instruction that names none, so that every
+  # i686 runs it (an SSE2 instruction raises SIGILL on a Pentium II).
+  awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} !on' code.txt |
+    grep -E '%x?mm[0-9]|\s(ldmxcsr|stmxcsr|fxsave|fxrstor|[lms]fence|prefetch[a-z0-9]*|movnti|clflush|maskmovq)\s' &&
+    fail "SSE or MMX outside the SSE2 entry"
+  awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt | grep -q '%xmm' ||
+    fail "the SSE2 entry uses no SSE register"
+fi
+for entry in $entries; do
 # The x87 common path calls nothing but the local recovery stage, needs no
 # PIC register and saves no register: its disassembly names no callee-saved
 # register, pushes nothing, and references neither the GOT nor copysign.
-if [ "$arithmetic" = x87 ]; then
-objdump -d -r --no-show-raw-insn "$object" |
-  awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' |
+awk -v e="<$entry>:" '/^[0-9a-f]+ <.*>:/ {on = ($2 == e); next} on' code.txt |
   grep -v -E '\s(nop|xchg +%ax,%ax)|lea +0x0\(%[er]?si(,%[er]iz,1)?\),%[er]?si' > common.txt
-[ -s common.txt ] || fail "no code for __divdc3"
-grep -E "push|$saved" common.txt && fail "__divdc3 saves or uses a callee-saved register"
-grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "__divdc3 needs the GOT or calls copysign itself"
+[ -s common.txt ] || fail "no code for $entry"
+grep -E "push|$saved" common.txt && fail "$entry saves or uses a callee-saved register"
+grep -E 'GOT|copysign|get_pc_thunk' common.txt && fail "$entry needs the GOT or calls copysign itself"
 calls=$(grep -c -E '\scall' common.txt || true)
-[ "$calls" -le 1 ] || fail "__divdc3 makes $calls calls"
+[ "$calls" -le 1 ] || fail "$entry makes $calls calls"
 
 # The x87 entry starts a 64-byte block wherever a link puts it (the
 # benchmark's figures are for that placement).
-entry=$(readelf -sW "$object" | awk '$8 == "__divdc3" {print $2, $7}')
-section=${entry#* }
+at=$(readelf -sW "$object" | awk -v e="$entry" '$8 == e && $4 != "IFUNC" {print $2, $7}')
+section=${at#* }
 align=$(readelf -SW "$object" | sed -n "s/^ *\[ *$section\] .* \([0-9]*\)\$/\1/p")
-[ "$align" = 64 ] && [ $((0x${entry% *} % 64)) = 0 ] ||
-  fail "__divdc3 does not start a 64-byte block (section alignment $align, value 0x${entry% *})"
+[ "$align" = 64 ] && [ $((0x${at% *} % 64)) = 0 ] ||
+  fail "$entry does not start a 64-byte block (section alignment $align, value 0x${at% *})"
 
 # The common path: every instruction that a call whose x is a number runs,
 # found by following the code from the entry, the NaN test's jump never
@@ -204,17 +230,22 @@ awk -v stack="$stack" -v nan_test="$nan_test" '
     }
   }' common.txt
 : >> faults.txt
-[ -s common_path.txt ] || fail "no common path found in __divdc3"
-grep -q after-nan-test common_path.txt || fail "the common path has no NaN test"
-grep -E '^[0-9a-f]+ ret' common_path.txt | grep -v after-nan-test && fail "the common path returns without its NaN test"
+[ -s common_path.txt ] || fail "no common path found in $entry"
+grep -q after-nan-test common_path.txt || fail "the common path of $entry has no NaN test"
+grep -E '^[0-9a-f]+ ret' common_path.txt | grep -v after-nan-test && fail "the common path of $entry returns without its NaN test"
 [ -s faults.txt ] && fail "$(cat faults.txt)"
-grep -E '\s(call|push|pop|enter|leave)' common_path.txt && fail "the common path calls, pushes or pops"
+grep -E '\s(call|push|pop|enter|leave)' common_path.txt && fail "the common path of $entry calls, pushes or pops"
 [ "$nan_test" = stored ] && grep -E '^[0-9a-f]+ (fu?com|ftst|fxam|fn?stsw)' common_path.txt &&
-  fail "the common path makes an x87 comparison"
+  fail "the common path of $entry makes an x87 comparison"
 # (On x86_64 the operands arrive in registers and reach the x87 through
 # the red zone below the stack pointer: there the frame is not checked.)
-[ "$stack" = esp ] && grep -E "^[0-9a-f]+ [a-z]+ .*,%$stack( |\$)|^[0-9a-f]+ mov[a-z]* [^ ]*,[^ ]*\(%$stack\)|^[0-9a-f]+ (fst|fist|fbstp|fnst)[a-z]* [^ ]*\(%$stack\)" \
-  common_path.txt && fail "the common path writes a frame"
+# The SSE2 entry writes each operand back whole into its own argument
+# slot (8 to 0x27 past the stack pointer, the callee's own), and nothing
+# else: no other store through the stack pointer is allowed.
+[ "$stack" = esp ] && grep -v -E '^[0-9a-f]+ movq %xmm[0-7],0x(8|10|18|20)\(%esp\) ' common_path.txt |
+  grep -E "^[0-9a-f]+ [a-z]+ .*,%$stack( |\$)|^[0-9a-f]+ mov[a-z]* [^ ]*,[^ ]*\(%$stack\)|^[0-9a-f]+ (fst|fist|fbstp|fnst)[a-z]* [^ ]*\(%$stack\)" &&
+  fail "the common path of $entry writes a frame"
+done
 fi
 
 # The archive holds exactly this object.

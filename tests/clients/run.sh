@@ -40,3 +40,8 @@ if nm -D compare 2>/dev/null | grep -q __divdc3; then
   exit 1
 fi
 ./compare
+
+# Linked statically too: on i386 __divdc3 is an indirect function, which
+# a static program's C library resolves at its start-up.
+g++ $bits -static compare.o lowered_gcc.o lowered_clang.o lowered_cxx.o "$object" -lm -o compare_static
+./compare_static

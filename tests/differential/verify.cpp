@@ -4,9 +4,12 @@
 // every rounding mode and precision control that the check covers, both
 // parts bit for bit and all five flags in both directions.
 //
-//   verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]
+//   verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid] [--grid-every K]
 //
-// Checks the exhaustive grid of special values (unless --no-grid), then N
+// Checks the exhaustive grid of special values (unless --no-grid; with
+// --grid-every K, every K-th operand set of it, for a run under an
+// emulator; a K prime to the 24 values reaches each of them in every
+// place), then N
 // generated cases (N / modes operand sets). Each mismatch is printed as one
 // line that reproduces it; exit status 1 if there was any.
 #include <algorithm>
@@ -40,11 +43,12 @@ struct Options {
     unsigned workers = 0;
     bool progress = false;
     bool grid = true;
+    uint64_t grid_every = 1;
 };
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "verify: %s\nusage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]\n",
+    std::fprintf(stderr, "verify: %s\nusage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid] [--grid-every K]\n",
                  why);
     std::exit(2);
 }
@@ -76,12 +80,18 @@ Options parse(int argc, char **argv)
             o.progress = true;
         else if (arg == "--no-grid")
             o.grid = false;
+        else if (arg == "--grid-every") {
+            o.grid_every = number("--grid-every", argv[++i]);
+            if (o.grid_every == 0)
+                usage("--grid-every: not a positive number");
+        }
         else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid]\n"
+            std::printf("usage: verify [--cases N] [--seed S] [--workers W] [--progress] [--no-grid] [--grid-every K]\n"
                         "Checks the routine against %s: the grid of every 4-tuple of %d special\n"
-                        "values, then N generated cases (default 2000000), each operand set under %u\n"
-                        "modes (%s). --seed repeats a run; --workers defaults to\n"
-                        "the number of cores; --progress shows a running count on standard error.\n",
+                        "values (--grid-every K: every K-th of them), then N generated cases (default\n"
+                        "2000000), each operand set under %u modes (%s). --seed repeats\n"
+                        "a run; --workers defaults to the number of cores; --progress shows a running\n"
+                        "count on standard error.\n",
                         check::kReference, generators::kGridSize, check::kModes, check::kModeNames);
             std::exit(0);
         }
@@ -111,7 +121,7 @@ void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t genera
     const uint64_t total = grid_sets + generated_sets;
     for (uint64_t i = worker; i < total; i += o.workers) {
         if (i < grid_sets)
-            bad += check::all_modes(generators::grid(i), "grid");
+            bad += check::all_modes(generators::grid(i * o.grid_every), "grid");
         else
             bad += check::all_modes(generators::generated(o.seed, i - grid_sets),
                                    generators::family_name(o.seed, i - grid_sets));
@@ -129,7 +139,7 @@ void work(const Options &o, unsigned worker, uint64_t grid_sets, uint64_t genera
 int main(int argc, char **argv)
 {
     const Options o = parse(argc, argv);
-    const uint64_t grid_sets = o.grid ? generators::kGridSets : 0;
+    const uint64_t grid_sets = o.grid ? (generators::kGridSets + o.grid_every - 1) / o.grid_every : 0;
     const uint64_t generated_sets = (o.cases + kModes - 1) / kModes;
     const uint64_t total = (grid_sets + generated_sets) * kModes;
     std::printf("verify: seed %" PRIu64 ", %" PRIu64 " grid and %" PRIu64

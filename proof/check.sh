@@ -1,0 +1,197 @@
+#!/bin/sh
+# SPDX-License-Identifier: BSL-1.0
+# Proves the fast path's bound (src/fast.h) by machine: generates every
+# Gappa script from the generators here, with the code's own constants read
+# from src/fast.h, runs Gappa on each, and compiles the Coq lemmas (coq/).
+# Fails on any goal unproved and on any Gappa warning: Gappa exits 0 when a
+# rewriting hint is no identity, and only warns.
+#
+#   check.sh [--jobs N] [--source FAST_H] [--out DIR] [--halved]
+#
+# --halved runs, instead, each constant of the proof halved in turn, and
+# fails unless every one of them makes some script fail: the proof rests on
+# each (slow, minutes: a failing Gappa script bisects until it gives up).
+# Needs gappa (Debian gappa 1.4), coqc, Flocq and Interval (coq,
+# libcoq-flocq, libcoq-interval).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=2 source=$here/../src/fast.h out="" halved=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --jobs) jobs=$2; shift 2;;
+    --source) source=$2; shift 2;;
+    --out) out=$2; shift 2;;
+    --halved) halved=1; shift;;
+    *) echo "usage: check.sh [--jobs N] [--source FAST_H] [--out DIR] [--halved]" >&2; exit 2;;
+  esac
+done
+for tool in gappa coqc bc; do
+  command -v $tool >/dev/null || { echo "check.sh: no $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+if [ -z "$out" ]; then
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+mkdir -p "$out"
+
+# The code's constants, each read where the code defines it.
+read_constant() {
+  value=$(sed -n "s/.*constexpr $1 .*\\<$2 = \\([^,;]*\\)[,;].*/\\1/p" "$source")
+  if ! printf '%s\n' "$value" | grep -Eqx -e "$3"; then
+    echo "check.sh: no $2 in $source (found '$value')" >&2
+    exit 1
+  fi
+  printf '%s\n' "$value"
+}
+hex='0x[0-9a-fA-F]+(\.[0-9a-fA-F]*)?p-?[0-9]+'
+kWithR=$(read_constant double kWithR "$hex")
+kPart=$(read_constant double kPart "$hex")
+kLowest=$(read_constant int kLowest '-?[0-9]+')
+kHighest=$(read_constant int kHighest '-?[0-9]+')
+# The operands' magnitudes lie in [2^kLowest, 2^(kHighest + 1)); Gappa is
+# given the closed interval.
+low=$kLowest high=$((kHighest + 1))
+# The Coq lemmas take the range as Double.v defines it, and kWithR and
+# kPart as positive doubles of at least 2^-100 (Magnitudes.v).
+coq_range=$(sed -n 's/^Definition lowest : Z := \(.*\)\.$/\1/p; s/^Definition highest : Z := \(.*\)\.$/\1/p' \
+  "$here/coq/Double.v" | tr '\n' ' ')
+if [ "$coq_range" != "$low $high " ]; then
+  echo "check.sh: coq/Double.v's range ($coq_range) is not src/fast.h's ($low $high)" >&2
+  exit 1
+fi
+for k in "$kWithR" "$kPart"; do
+  case $k in
+    0x1*) [ "${k#*p}" -ge -100 ] && [ "${k#*p}" -lt 0 ] && continue;;
+  esac
+  echo "check.sh: $k is not within [2^-100, 1) as coq/Magnitudes.v takes it" >&2
+  exit 1
+done
+
+# |q| in the bound's script, T and D normalized (quotient.sh): S/T is below
+# 2^(1 + 2w) for w exponents of range, T/D at most 2, with room.
+qmax=$((2 * (high - low) + 4))
+
+# The proof's own constants, each written once here. u = 2^-63, the x87's
+# unit in a directed mode (2^-64 to nearest); e = 2^-52, a double's.
+# c1 u + c2 u^2 as a Gappa number, u = 2^-k.
+units() { echo "$(echo "$1 * 2^$3 + $2" | bc)b-$((2 * $3))"; }
+E1=$(units 2 1 63) A=$(units 2 8 63) B=$(units 4 16 63)      # x87.sh, all modes
+E1n=$(units 2 1 64) An=$(units 2 8 64) Bn=$(units 4 16 64)   # x87.sh, its own unit to nearest
+KN=7b-104 KNL=5b-53                                          # numerator.sh: 7e^2 S, 2.5e S
+KD=4b-104 KDL=5b-53                                          # divisor.sh: 4e^2 D, 2.5e D
+KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^2 S/D, 9e S/D, 7e
+
+# A number halved: a Gappa number's exponent, or a hex float's, less one.
+half() {
+  case $1 in
+    *b*) echo "${1%b*}b$((${1#*b} - 1))";;
+    *p*) echo "${1%p*}p$((${1#*p} - 1))";;
+  esac
+}
+
+# Every script, into the directory $1, with the constants as they stand.
+generate() {
+  d=$1
+  mkdir -p "$d"
+  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient range combination coq)
+  sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
+  sh "$here/x87.sh" "$d/x87_nearest" ne "$E1n" "$An" "$Bn" "$low" "$high"
+  sh "$here/numerator.sh" "$d/numerator" "$KN" "$KNL"
+  sh "$here/divisor.sh" "$d/divisor" "$KD" "$KDL"
+  sh "$here/quotient.sh" "$d/quotient" "$KQ" "$KLO" "$KB" "$KN" "$KNL" "$KD" "$KDL" "$kWithR" "$kPart" "$qmax"
+  sh "$here/range.sh" "$d/range" "$low" "$high" "$kWithR" "$kPart"
+  sh "$here/combination.sh" "$d/combination/combination.g" 1b-63 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" \
+    "$kWithR" "$kPart"
+}
+
+# Runs Gappa on the scripts named on standard input, $jobs at a time: one
+# line per script, "proved", "FAILED" or "WARNED", its name and seconds.
+prove() {
+  xargs -P "$jobs" -n 1 sh -c '
+    s=$(date +%s.%N)
+    if out=$(gappa "$0" 2>&1); then
+      case $out in *Warning*) st=WARNED;; *) st=proved;; esac
+    else
+      st=FAILED
+    fi
+    echo "$st $0 $(echo "$(date +%s.%N) - $s" | bc)"
+    [ $st = proved ] || printf "%s\n" "$out" | sed "s|^|  |" >&2'
+}
+
+if [ -n "$halved" ]; then
+  # Each constant halved alone, and the scripts that prove it: some must
+  # fail. To nearest the x87 set is halved in its own unit (the directed
+  # constants hold there with room, its unit being half theirs).
+  status=0
+  for name in E1 A B E1n An Bn KN KNL KD KDL KQ KLO KB kWithR kPart; do
+    eval "saved=\$$name"
+    eval "$name=\$(half \"\$saved\")"
+    rm -rf "$out/$name"
+    generate "$out/$name"
+    case $name in
+      E1) set -- "x87/*_[udz][pnr]_all.g";;
+      A|B) set -- "x87/*_[udz][pnr]_p?.g";;
+      E1n) set -- "x87_nearest/*_all.g";;
+      An|Bn) set -- "x87_nearest/*_p?.g";;
+      KN|KNL) set -- "numerator/n_*_[nudz][epnr].g";;
+      KD|KDL) set -- "divisor/*.g";;
+      KQ|KLO) set -- "quotient/q*.g";;
+      KB) set -- "quotient/b_*.g";;
+      kWithR|kPart) set -- "combination/*.g";;
+    esac
+    results=$(cd "$out/$name" && ls $1 | prove 2>/dev/null)
+    failed=$(echo "$results" | grep -vc '^proved' || true)
+    echo "$name halved ($(eval "echo \$$name")): $failed of $(echo "$results" | wc -l) scripts unproved"
+    [ "$failed" -gt 0 ] || status=1
+    eval "$name=\$saved"
+  done
+  [ $status = 0 ] && echo "every constant halved leaves the proof unproved somewhere" ||
+    echo "some constant halved is still proved: the proof does not rest on it" >&2
+  exit $status
+fi
+
+# The Coq lemmas, each file compiled in order (each may need those before),
+# beside Gappa's run; none may rest on an assumption left unproved.
+prove_coq() {
+  status=0
+  if grep -nwE 'Admitted|admit|Axiom|Parameter|Conjecture' "$here"/coq/*.v; then
+    echo "FAILED coq: an unproved assumption"; status=1
+  fi
+  mkdir -p "$out/coq"
+  cp "$here"/coq/*.v "$out/coq/"
+  start=$(date +%s.%N)
+  for file in $(cat "$here/coq/order"); do
+    if ! (cd "$out/coq" && coqc -q -Q . Divdc3 "$file") >"$out/coq/$file.log" 2>&1; then
+      echo "FAILED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
+    elif grep -q . "$out/coq/$file.log"; then
+      echo "WARNED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
+    fi
+  done
+  # and the combination instantiated with the constants themselves
+  sh "$here/constants.sh" "$out/coq/Constants.v" 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" "$kWithR" "$kPart"
+  if ! (cd "$out/coq" && coqc -q -Q . Divdc3 Constants.v) >"$out/coq/Constants.v.log" 2>&1 ||
+      grep -q . "$out/coq/Constants.v.log"; then
+    echo "FAILED coq/Constants.v (generated)"; sed 's/^/  /' "$out/coq/Constants.v.log"; status=1
+  fi
+  echo "coqc: $(($(wc -w < "$here/coq/order") + 1)) files in $(echo "$(date +%s.%N) - $start" | bc) s"
+  return $status
+}
+
+generate "$out"
+prove_coq > "$out/coq.log" 2>&1 && echo 0 > "$out/coq.status" || echo 1 > "$out/coq.status" &
+coq_job=$!
+start=$(date +%s.%N)
+results=$(cd "$out" && find . -name '*.g' | sort | prove)
+seconds=$(echo "$(date +%s.%N) - $start" | bc)
+n=$(echo "$results" | wc -l)
+bad=$(echo "$results" | grep -v '^proved' || true)
+[ -z "$bad" ] || echo "$bad"
+echo "gappa: $((n - $(echo "$bad" | grep -c . || true))) of $n scripts proved in $seconds s on $jobs jobs;" \
+  "slowest: $(echo "$results" | sort -k3 -g | tail -1 | cut -d' ' -f2-)"
+echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart, range [2^$low, 2^$high]"
+status=0
+[ -z "$bad" ] || status=1
+wait $coq_job
+cat "$out/coq.log"
+[ "$(cat "$out/coq.status")" = 0 ] || status=1
+exit $status
