@@ -92,12 +92,16 @@ done
 # of the C library's floating-point environment (only a jump to what it
 # leaves undecided). Without it, the entry reads the mode at once.
 if [ "$arithmetic" = soft ]; then
-  # The target's own objdump: a cross compiler's prefix names it.
+  # The target's own objdump: a cross compiler's prefix names it. The
+  # entry runs to the next symbol but a local label (.L..., which riscv64's
+  # objects keep).
   disassembler=objdump
   case $target in x86_64-*) ;; *) command -v "$target-objdump" >/dev/null 2>&1 && disassembler=$target-objdump ;; esac
   "$disassembler" -d -r --no-show-raw-insn "$object" |
-    awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' > entry.txt
-  fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z.]*|xsn?m(add|sub)[am]dp|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
+    awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <[^.].*>:/ {on=0} on' > entry.txt
+  # (scalar and vector forms: x86's vfmadd..pd, aarch64's fmla and fmls,
+  # POWER's xvmaddadp and friends)
+  fused=$(grep -c -E '\s(v?fn?m(add|sub)[0-9a-z.]*|fml[as]|x[sv]n?m(add|sub)[am]dp|w?fn?m[as]db[r]?|madbr?|msdbr?)\s' entry.txt || true)
   fenv=$(grep -c -E 'fegetround|feraiseexcept|fetestexcept|feclearexcept' entry.txt || true)
   if [ "$fast" = 1 ]; then
     [ "$fused" -ge 8 ] || fail "the entry has $fused fused multiply-adds: no fast path"

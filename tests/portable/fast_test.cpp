@@ -241,9 +241,15 @@ struct Keeping {
     }
 };
 
+// One lane of the evaluation: x's (0) or y's (1).
+struct Part {
+    double hi, lo, bound;
+};
+Part lane(const f::Evaluation &e, int i) { return {e.hi[i], e.lo[i], e.bound[i]}; }
+
 // Whether |v - (hi + lo)| <= bound, exactly (MPFR, wide enough for any of
 // these values' sums); the distance over the bound goes to ratio.
-bool within(const s::Extended &v, const f::Part &p, double &ratio)
+bool within(const s::Extended &v, const Part &p, double &ratio)
 {
     mpfr_t x, t;
     mpfr_inits2(1400, x, t, static_cast<mpfr_ptr>(nullptr));
@@ -273,8 +279,7 @@ double in_range(std::mt19937_64 &g)
 
 __attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, double d)
 {
-    const f::Divisor v = f::ordered(c, d);
-    return f::evaluate(a, b, c, d, v.large, v.small, v.by_d);
+    return f::evaluate(a, b, c, d, f::ordered(c, d));
 }
 
 // Random operands across the range, then the same with a numerator
@@ -293,8 +298,7 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
                 const double ratio = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, -static_cast<int>(g() % 8));
                 c = std::copysign(std::fabs(d) / ratio, c);
                 b = (i % 3 == 1 ? -a * c / d : a * d / c) + std::ldexp(static_cast<double>(static_cast<int>(g() % 9) - 4), std::ilogb(b) - 52);
-                if (!f::in_range(f::above_lowest(harness::to_bits(std::fabs(b))) |
-                                 f::above_lowest(harness::to_bits(std::fabs(c)))))
+                if (!f::in_range(f::above_lowest(divdc3::lanes::v2{b, c})))
                     continue;
             }
             f::Evaluation e;
@@ -307,7 +311,7 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
             __complex__ double q;
             divdc3::quotient(env, divdc3::Operands{a, b, c, d}, q, Keeping{&kept});
             double rx, ry;
-            const bool x_inside = within(kept.x, e.x, rx), y_inside = within(kept.y, e.y, ry);
+            const bool x_inside = within(kept.x, lane(e, 0), rx), y_inside = within(kept.y, lane(e, 1), ry);
             worst = std::max({worst, rx, ry});
             if (!x_inside || !y_inside) {
                 failures++;
