@@ -23,7 +23,7 @@ fi
 if [ "$deps" != main ]; then
   for tool in clang ar objdump objcopy nm pkg-config \
       qemu-aarch64 qemu-s390x qemu-arm qemu-mipsel qemu-mips64el qemu-ppc64le qemu-riscv64 \
-      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++ gappa coqc; do
+      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++ gappa coqc bc; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
   done
   [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"
@@ -51,6 +51,8 @@ if [ "$deps" != main ]; then
     [ -e "$(unpacked_runtime "$arch")/libmpfr6/DEBIAN/symbols" ] || missing="$missing libmpfr6:$arch"
   done
   [ -e /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
+  # dpkg-buildpackage's check of the packages' build dependencies asks for it.
+  [ -e /usr/share/build-essential/list ] || missing="$missing build-essential"
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-i386.a >/dev/null 2>&1 || missing="$missing libclang-rt-14-dev"
 fi
 

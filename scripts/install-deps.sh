@@ -39,7 +39,7 @@ packages="$main_packages pkg-config clang
   libgtest-dev libgtest-dev:i386 googletest libmpfr-dev libgmp-dev
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
   dpkg-dev lintian groff-base man-db gnuplot-nox
-  debhelper g++-i686-linux-gnu gappa coq libcoq-flocq libcoq-interval"
+  debhelper build-essential g++-i686-linux-gnu gappa coq libcoq-flocq libcoq-interval bc"
 for arch in $multiarch $unpacked $compiler_only; do
   packages="$packages g++-$(triplet "$arch")"
 done
