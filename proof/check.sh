@@ -44,8 +44,17 @@ read_constant() {
   printf '%s\n' "$value"
 }
 hex='0x[0-9a-fA-F]+(\.[0-9a-fA-F]*)?p-?[0-9]+'
+# A number halved: a Gappa number's exponent, or a hex float's, less one.
+half() {
+  case $1 in
+    *b*) echo "${1%b*}b$((${1#*b} - 1))";;
+    *p*) echo "${1%p*}p$((${1#*p} - 1))";;
+  esac
+}
 kWithR=$(read_constant double kWithR "$hex")
 kPart=$(read_constant double kPart "$hex")
+# To nearest the code scales both by mode_factor's 1/2.
+kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
 kLowest=$(read_constant int kLowest '-?[0-9]+')
 kHighest=$(read_constant int kHighest '-?[0-9]+')
 # The operands' magnitudes lie in [2^kLowest, 2^(kHighest + 1)); Gappa is
@@ -59,7 +68,7 @@ if [ "$coq_range" != "$low $high " ]; then
   echo "check.sh: coq/Double.v's range ($coq_range) is not src/fast.h's ($low $high)" >&2
   exit 1
 fi
-for k in "$kWithR" "$kPart"; do
+for k in "$kWithR" "$kPart" "$kWithRn" "$kPartn"; do
   case $k in
     0x1*) [ "${k#*p}" -ge -100 ] && [ "${k#*p}" -lt 0 ] && continue;;
   esac
@@ -81,19 +90,12 @@ KN=7b-104 KNL=5b-53                                          # numerator.sh: 7e^
 KD=4b-104 KDL=5b-53                                          # divisor.sh: 4e^2 D, 2.5e D
 KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^2 S/D, 9e S/D, 7e
 
-# A number halved: a Gappa number's exponent, or a hex float's, less one.
-half() {
-  case $1 in
-    *b*) echo "${1%b*}b$((${1#*b} - 1))";;
-    *p*) echo "${1%p*}p$((${1#*p} - 1))";;
-  esac
-}
 
 # Every script, into the directory $1, with the constants as they stand.
 generate() {
   d=$1
   mkdir -p "$d"
-  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient range combination coq)
+  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq)
   sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
   sh "$here/x87.sh" "$d/x87_nearest" ne "$E1n" "$An" "$Bn" "$low" "$high"
   sh "$here/numerator.sh" "$d/numerator" "$KN" "$KNL"
@@ -102,6 +104,12 @@ generate() {
   sh "$here/range.sh" "$d/range" "$low" "$high" "$kWithR" "$kPart"
   sh "$here/combination.sh" "$d/combination/combination.g" 1b-63 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" \
     "$kWithR" "$kPart"
+  # to nearest: the x87's own unit there, the code's constants halved
+  sh "$here/quotient.sh" "$d/quotient_nearest" "$KQ" "$KLO" "$KB" "$KN" "$KNL" "$KD" "$KDL" "$kWithRn" "$kPartn" \
+    "$qmax" ne b
+  sh "$here/range.sh" "$d/range_nearest" "$low" "$high" "$kWithRn" "$kPartn" ne
+  sh "$here/combination.sh" "$d/combination/combination_nearest.g" 1b-63 1b-52 "$E1n" "$An" "$Bn" "$KQ" "$KLO" \
+    "$KB" "$kWithRn" "$kPartn"
 }
 
 # Runs Gappa on the scripts named on standard input, $jobs at a time: one
@@ -167,13 +175,18 @@ prove_coq() {
       echo "WARNED coq/$file"; sed 's/^/  /' "$out/coq/$file.log"; status=1
     fi
   done
-  # and the combination instantiated with the constants themselves
+  # and the combination instantiated with the constants themselves, in
+  # every mode and to nearest
   sh "$here/constants.sh" "$out/coq/Constants.v" 1b-52 "$E1" "$A" "$B" "$KQ" "$KLO" "$KB" "$kWithR" "$kPart"
-  if ! (cd "$out/coq" && coqc -q -Q . Divdc3 Constants.v) >"$out/coq/Constants.v.log" 2>&1 ||
-      grep -q . "$out/coq/Constants.v.log"; then
-    echo "FAILED coq/Constants.v (generated)"; sed 's/^/  /' "$out/coq/Constants.v.log"; status=1
-  fi
-  echo "coqc: $(($(wc -w < "$here/coq/order") + 1)) files in $(echo "$(date +%s.%N) - $start" | bc) s"
+  sh "$here/constants.sh" "$out/coq/ConstantsNearest.v" 1b-52 "$E1n" "$An" "$Bn" "$KQ" "$KLO" "$KB" "$kWithRn" \
+    "$kPartn"
+  for file in Constants.v ConstantsNearest.v; do
+    if ! (cd "$out/coq" && coqc -q -Q . Divdc3 $file) >"$out/coq/$file.log" 2>&1 ||
+        grep -q . "$out/coq/$file.log"; then
+      echo "FAILED coq/$file (generated)"; sed 's/^/  /' "$out/coq/$file.log"; status=1
+    fi
+  done
+  echo "coqc: $(($(wc -w < "$here/coq/order") + 2)) files in $(echo "$(date +%s.%N) - $start" | bc) s"
   return $status
 }
 
@@ -188,7 +201,8 @@ bad=$(echo "$results" | grep -v '^proved' || true)
 [ -z "$bad" ] || echo "$bad"
 echo "gappa: $((n - $(echo "$bad" | grep -c . || true))) of $n scripts proved in $seconds s on $jobs jobs;" \
   "slowest: $(echo "$results" | sort -k3 -g | tail -1 | cut -d' ' -f2-)"
-echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart, range [2^$low, 2^$high]"
+echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart (to nearest $kWithRn, $kPartn)," \
+  "range [2^$low, 2^$high]"
 status=0
 [ -z "$bad" ] || status=1
 wait $coq_job

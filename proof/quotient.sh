@@ -12,12 +12,16 @@
 # and D in [1, 4] for b_*, where the operands' range keeps |q| below
 # 2^QMAX (the quotient scales with the numerator's pair and inversely
 # with the divisor's, the bound with T over D: coq/Cases.v).
-# Usage: quotient.sh OUTDIR KQ KLO KB KN KNL KD KDL kWithR kPart QMAX
+# Usage: quotient.sh OUTDIR KQ KLO KB KN KNL KD KDL kWithR kPart QMAX [MODES [b]]
+#   b: the b_* scripts alone (the constants as the code scales them to
+#   nearest, where the q_* scripts are those of every mode).
 set -eu
 out=$1 KQ=$2 KLO=$3 KB=$4 KN=$5 KNL=$6 KD=$7 KDL=$8 kW=$9 kP=${10} QMAX=${11}
+modes=${12:-ne up dn zr} only=${13:-}
 mkdir -p "$out"
-for mode in ne up dn zr; do
+for mode in $modes; do
   for nz in q q0; do
+    [ "$only" != b ] || continue
     if [ $nz = q ]; then high="ns <> 0"; else high="ns in [0, 0]"; fi
     {
     cat <<EOG

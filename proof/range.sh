@@ -7,11 +7,11 @@
 # none is tiny.) The divisor's parts are taken positive, as only their
 # squares enter D; the order of the numerator's products does not matter
 # to a magnitude.
-# Usage: range.sh OUTDIR LOW HIGH kWithR kPart
+# Usage: range.sh OUTDIR LOW HIGH kWithR kPart [MODES]
 set -eu
-out=$1 low=$2 high=$3 kW=$4 kP=$5
+out=$1 low=$2 high=$3 kW=$4 kP=$5 modes=${6:-ne up dn zr}
 mkdir -p "$out"
-for mode in ne up dn zr; do
+for mode in $modes; do
   cat > "$out/range_$mode.g" <<EOG
 @o = float<ieee_64, $mode>;
 a = o(a_); b = o(b_); large = o(l_); small = o(s_);

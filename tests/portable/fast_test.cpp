@@ -161,10 +161,10 @@ void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 const Row kRows[] = {
     {"decided, dividing by c", 1, 2, 3, 0.5, {D, D, D, D}},
     {"decided, dividing by d", -1.5, 2.25, -0.3, 7, {D, D, D, D}},
-    // x = (3a + b)/10 is 2^-59/10 above 0.75 + 2^-54, the midpoint of two
-    // doubles (half the bound), which only rounding to nearest has as a
-    // boundary; y is 3 bounds from any double.
-    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-59, 3, 1, {U, D, D, D}},
+    // x = (3a + b)/10 is 2^-60/10 above 0.75 + 2^-54, the midpoint of two
+    // doubles (half the bound to nearest, which is half the directed
+    // modes'), which only rounding to nearest has as a boundary.
+    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-60, 3, 1, {U, D, D, D}},
     // (2 + 4i) / (3 + i) = 1 + i, r = 1/3 inexact: both parts doubles, the
     // directed modes' boundaries.
     {"an exact quotient, r inexact", 2, 4, 3, 1, {D, U, U, U}},
@@ -287,9 +287,9 @@ __attribute__((noipa)) f::Evaluation evaluated(double a, double b, double c, dou
 TEST(Bound, HoldsOverRandomAndCancellingOperands)
 {
     std::mt19937_64 g(22);
-    double worst = 0;
     for (const int rounding : harness::kRoundings) {
         SCOPED_TRACE(harness::rounding_name(rounding));
+        double worst = 0;
         int failures = 0;
         for (int i = 0; i < 60000 && failures < 5; i++) {
             double a = in_range(g), b = in_range(g), c = in_range(g), d = in_range(g);
@@ -319,11 +319,23 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
                               << rx << " of its bound, y " << ry;
             }
         }
+        std::printf("%s: the largest distance seen, %.3f of the bound\n", harness::rounding_name(rounding), worst);
     }
-    std::printf("the largest distance seen: %.3f of the bound\n", worst);
 }
 
 #endif
+
+__attribute__((noipa)) double mode_factor() { return f::mode_factor(); }
+
+// The factor that halves the bound: a half to nearest alone, where each x87
+// operation errs by half as much.
+TEST(Bound, HalvedToNearestAlone)
+{
+    for (const int rounding : harness::kRoundings) {
+        const harness::ScopedMode scope({rounding, 64});
+        EXPECT_EQ(mode_factor(), rounding == FE_TONEAREST ? 0.5 : 1.0) << harness::rounding_name(rounding);
+    }
+}
 
 // Quotients whose every x87 operation may be exact: (x + iy)(c + id) / (c
 // + id) for small integers, and equal or power-of-two divisor parts. The
