@@ -53,7 +53,7 @@ half() {
 }
 kWithR=$(read_constant double kWithR "$hex")
 kPart=$(read_constant double kPart "$hex")
-# To nearest the code scales both by mode_factor's 1/2.
+# To nearest the code halves the bound (halving in src/fast.h).
 kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
 kLowest=$(read_constant int kLowest '-?[0-9]+')
 kHighest=$(read_constant int kHighest '-?[0-9]+')

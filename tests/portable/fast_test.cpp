@@ -325,15 +325,15 @@ TEST(Bound, HoldsOverRandomAndCancellingOperands)
 
 #endif
 
-__attribute__((noipa)) double mode_factor() { return f::mode_factor(); }
+__attribute__((noipa)) double halving() { return f::halving(); }
 
-// The factor that halves the bound: a half to nearest alone, where each x87
-// operation errs by half as much.
+// What halves the bound: -1/2 to nearest alone, where each x87 operation
+// errs by half as much, and 0 in the directed modes.
 TEST(Bound, HalvedToNearestAlone)
 {
     for (const int rounding : harness::kRoundings) {
         const harness::ScopedMode scope({rounding, 64});
-        EXPECT_EQ(mode_factor(), rounding == FE_TONEAREST ? 0.5 : 1.0) << harness::rounding_name(rounding);
+        EXPECT_EQ(halving(), rounding == FE_TONEAREST ? -0.5 : 0.0) << harness::rounding_name(rounding);
     }
 }
 
