@@ -94,6 +94,7 @@ KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^
 # Every script, into the directory $1, with the constants as they stand.
 generate() {
   d=$1
+  kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
   mkdir -p "$d"
   (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq)
   sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
