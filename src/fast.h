@@ -230,11 +230,12 @@ inline Evaluation evaluate(double a, double b, double c, double d, const Divisor
     // x's products ac and bd in lane 0, y's bc and (-a)d in lane 1.
     const Product<v2> p = product(v2{a, b}, both(c)), q = product(v2{b, -a}, both(d));
     const Pair<v2> n = divided(any_order_sum(p, q), {both(den.hi), both(den.lo)}, ri);
-    // Halved to nearest, exactly (bound - bound/2, rounded once, is
-    // bound/2): the same bound as from the constants halved, operation for
-    // operation.
-    const v2 bound = fma(magnitude(lanes::select(v.by_d, p.p, q.p)), kWithR * ri, kPart * magnitude(n.hi));
-    return {n.hi, n.lo, fma(bound, both(halving()), bound)};
+    // The constants halved to nearest, exactly (k - k/2, rounded once, is
+    // k/2), before any operand reaches them: nothing is added to the
+    // bound's own chain of operations, which the two ends wait for.
+    const double g = halving();
+    const double with_r = fma(kWithR, g, kWithR), part = fma(kPart, g, kPart);
+    return {n.hi, n.lo, fma(magnitude(lanes::select(v.by_d, p.p, q.p)), with_r * ri, part * magnitude(n.hi))};
 }
 
 // The two ends of the interval within bound of hi + lo, each rounded in the
