@@ -242,14 +242,15 @@ inline Evaluation evaluate(double a, double b, double c, double d, const Divisor
 // caller's mode: where they are the same double, every value inside rounds to
 // it. Each end is the low part moved by the bound, then added to the high
 // part: the first addition rounds by at most ε(|lo| + bound), which the
-// bound's slack (0.25u(T/D + |q|), to nearest 0.125u) absorbs, as |lo| <= 9ε S/D <= 9ε(|x| +
-// 2T/D) (proof/coq/Combination.v): both ends lie either side of X
-// (proof/coq/Decision.v, ends_around); the second is the caller's rounding of
-// that end, the same rounding as X's store, so where the two agree X's store
-// agrees (decided). No end is tiny: T >= 2^-128 and D < 2^129, so the bound
-// is above u·2^-257 = 2^-320 (2^-319 in the directed modes), and two ends
-// that far apart round to one double only above 2^-267, where X's store is
-// an ordinary rounding too (proof/coq/Magnitudes.v).
+// bound's slack (0.25u(T/D + |q|), to nearest 0.125u) absorbs, as |lo| <=
+// 9ε S/D <= 9ε(|x| + 2T/D) (proof/coq/Combination.v): both ends lie either
+// side of X (proof/coq/Decision.v, ends_around); the second is the caller's
+// rounding of that end, the same rounding as X's store, so where the two
+// agree X's store agrees (decided). No end is tiny: T >= 2^-128 and D <
+// 2^129, so the bound is above u·2^-257 = 2^-320 (2^-319 in the directed
+// modes), and two ends that far apart round to one double only above
+// 2^-267, where X's store is an ordinary rounding too
+// (proof/coq/Magnitudes.v).
 inline void decided(const Evaluation &v, v2 &below, v2 &above)
 {
     below = v.hi + (v.lo - v.bound);
