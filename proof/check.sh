@@ -90,10 +90,10 @@ KN=7b-104 KNL=5b-53                                          # numerator.sh: 7e^
 KD=4b-104 KDL=5b-53                                          # divisor.sh: 4e^2 D, 2.5e D
 KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^2 S/D, 9e S/D, 7e
 
-
 # Every script, into the directory $1, with the constants as they stand.
 generate() {
   d=$1
+  # again here, so that --halved's kWithR or kPart halves these too
   kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
   mkdir -p "$d"
   (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq)
