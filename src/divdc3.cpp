@@ -14,6 +14,7 @@
 #if defined(__FP_FAST_FMA)
 #define DIVDC3_FAST 1
 #include "fast.h"
+#include "replay.h"
 #else
 #define DIVDC3_FAST 0
 #endif
@@ -124,8 +125,9 @@ __attribute__((noinline, flatten)) __complex__ double exact_format(double a, dou
 
 // What the fast path (fast.h) did not decide. An undecided quotient with
 // an inexact r has raised inexact (r itself), and in range that is all the
-// exact format raises: it decides, and feraiseexcept, which costs more
-// than the whole fast path, is left out. An exact r is taken on by its own
+// x87 raises: the second decider (replay.h) replays its roundings, and
+// where that is in doubt the exact format decides, with feraiseexcept,
+// which costs more than the whole fast path, left out. An exact r is taken on by its own
 // path, which needs the inexact flag as the caller left it: read here,
 // inline (status.h), before any inexact operation; the empty asm makes the
 // evaluation's operands depend on the reading, so that no operation of it
@@ -140,8 +142,13 @@ __attribute__((noinline)) __complex__ double after_fast_path(double a, double b,
     namespace f = divdc3::fast;
     namespace st = divdc3::status;
     constexpr unsigned inexact = divdc3::soft::inexact;
-    if (exit != f::Exit::exact_ratio)
-        return exact_format(a, b, c, d, inexact, inexact);  // undecided, r inexact
+    if (exit != f::Exit::exact_ratio) {  // undecided, r inexact
+        const f::Divisor v = f::ordered(c, d);
+        __complex__ double q;
+        if (__builtin_expect(divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q), 1))
+            return q;
+        return exact_format(a, b, c, d, inexact, inexact);
+    }
     const bool before = st::inexact();
     st::depend(before, a, b, c, d);
     __complex__ double q;

@@ -36,6 +36,7 @@
 
 #include "fast.h"
 #include "harness.h"
+#include "replay.h"
 
 // The delivered portable object, its symbol renamed; __divdc3 is the x87 one.
 extern "C" __complex__ double divdc3_portable(double, double, double, double);
@@ -275,10 +276,11 @@ Set generate(Rng &g, Family family)
     }
 }
 
-// The fast path's exits, counted (the routine's own copy of fast.h).
-enum Way { decided, out_of_range, undecided, exact_decided, exact_undecided, exact_maybe, kWays };
-const char *const kWayNames[kWays] = {"decided", "out_of_range", "undecided", "exact_decided", "exact_undecided",
-                                      "exact_maybe"};
+// The fast path's exits, counted (the routine's own copy of fast.h), and
+// of those it left undecided, the ones the second decider (replay.h) took.
+enum Way { decided, out_of_range, replayed, undecided, exact_decided, exact_undecided, exact_maybe, kWays };
+const char *const kWayNames[kWays] = {"decided",       "out_of_range",    "replayed",   "undecided",
+                                      "exact_decided", "exact_undecided", "exact_maybe"};
 
 Way way(const Set &s)
 {
@@ -288,7 +290,10 @@ Way way(const Set &s)
     case f::Exit::decided: return decided;
     case f::Exit::out_of_range: return out_of_range;
     case f::Exit::exact_ratio: break;
-    default: return undecided;
+    default: {
+        const f::Divisor v = f::ordered(c, d);
+        return divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) ? replayed : undecided;
+    }
     }
     switch (f::exactly(a, b, c, d, q)) {
     case f::Exit::decided: return exact_decided;

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: BSL-1.0
+// The second decider: what the fast path (fast.h) leaves undecided, the
+// x87's own nine roundings replayed in doubles. Each of the x87's 64-bit
+// values is held exactly, as h + k: h a double, k a multiple of its 64-bit
+// unit G = 2^(e(h) - 63) with |k| below h's 53-bit unit (an Exact64). Each
+// operation is computed as h0 + t, to within eta of its exact result, and
+// rounded to G's grid in the caller's own mode (grid_rounded): the two ends
+// t - eta and t + eta must round alike. The x87's part before its store is
+// then one such value, and the store one addition, h + k rounded, as the
+// x87's store rounds it. Anything in doubt (the two ends apart, a value
+// leaving h0's binade, a sum that cancels deeply) goes on to the exact
+// format (extended.h).
+//
+// It runs only where the fast path ran and r is inexact: the operands lie
+// in [2^-64, 2^64) in magnitude, so every value here, error terms and
+// grid constants included, lies between 2^-520 and 2^200 or is zero: no
+// overflow, no tiny result, no invalid operation. Inexact, the one flag
+// raised, the x87 raised too (its r is inexact). Nothing here reads the
+// mode; every argument holds in all four.
+#pragma once
+
+#include <stdint.h>
+
+#include "lanes.h"
+
+namespace divdc3::replay {
+// Internal linkage, as for the quotient.
+namespace {
+
+using lanes::as_doubles;
+using lanes::bits_of;
+using lanes::both;
+using lanes::fma;
+using lanes::m2;
+using lanes::magnitude;
+using lanes::u2;
+using lanes::v2;
+
+// An x87 extended value, exactly h + k, lane by lane.
+struct Exact64 {
+    v2 h, k;
+};
+
+// Lanes where some check failed are nonzero.
+struct Doubt {
+    u2 lanes = u2{0, 0};
+};
+
+// The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
+// grid of h0's binade in the caller's mode, as an Exact64. C = ±1.5·2^52·G,
+// with h0's sign, puts C + x in [2^52 G, 2^53 G), whose doubles are G
+// apart, for any |x| < 2^51 G (each operation keeps |t1 + t2| + eta below
+// 2^22 of h0's 53-bit units, 2^33 G): rounding C + x rounds x to G's grid
+// in the caller's mode as h0 + x would round (h0 is a multiple of G, and
+// C·h0 > 0, so that toward zero goes the same way for both); to nearest a
+// tie goes to the even multiple of G for both (C/G and h0/G are even).
+// Each operation makes one of C + t1 and (C + t1) + t2 exact (t1 = 0, or
+// t1 a multiple of G, or t2 = 0 and eta = 0), so each end is rounded once.
+// The two ends the same double, so is the exact result's rounding, and
+// (C + t1 + t2) - C is exact. The result is renormalised (h the 53-bit
+// rounding of h0 + k, whose error, a multiple of G below h's unit, is
+// exact) and kept only in h0's binade: h with h0's sign and exponent and
+// no power of two, so that the exact result lay in the binade whose grid
+// was used (a result within G of h, inside the binade, is in it).
+inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt &doubt)
+{
+    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
+    const v2 ct = c + t1;
+    const v2 lo = ct + (t2 - eta), hi = ct + (t2 + eta);
+    const v2 k0 = lo - c;
+    const v2 h = h0 + k0;
+    doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) | ((bits_of(h) ^ bits_of(h0)) >> 52) |
+                   reinterpret_cast<u2>((bits_of(h) << 12) == 0);
+    return {h, k0 - (h - h0)};
+}
+
+// 2^-96|q1|: a quotient's error bound (each derivation below stays under
+// 2^-98). Ends that far apart straddle a rounding boundary, G/2 apart,
+// once in some 2^31 quotients.
+inline v2 quotient_eta(v2 q1) { return magnitude(q1) * 0x1p-96; }
+
+// n / den of two doubles. q1 is faithful, so n - q1·den is exact; ri =
+// 1/den within ε = 2^-52 relatively, and t = (n - q1·den)·ri within 2ε of
+// the exact (n - q1·den)/den, which is below 2^-52|q1| in magnitude:
+// within 2^-103|q1|.
+inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt &doubt)
+{
+    const v2 q1 = n / den;
+    return grid_rounded(q1, both(0), fma(-q1, den, n) * ri, quotient_eta(q1), doubt);
+}
+
+// n / den of two Exact64, with ri = 1/den.h rounded. q1 = n.h·ri is within
+// 2ε of n.h/den.h, so the residual n - q1·den, below 2^-50|n.h| in
+// magnitude, is computed by two fused multiply-adds and one sum, each
+// within ε of its result (the first is often exact), within 3·2^-102|n.h|.
+// Multiplied by ri instead of divided by den, it is within 3ε more of
+// t = (n - q1·den)/den: |den.k| < 2^-52|den.h|, ri's error and the
+// product's. In all, t is within 2^-99.4|q1|.
+inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt &doubt)
+{
+    const v2 q1 = n.h * ri;
+    const v2 residual = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k);
+    return grid_rounded(q1, both(0), residual * ri, quotient_eta(q1), doubt);
+}
+
+// u·m for a double u. u·m.h = p + e exactly (proof/coq/Products.v), and
+// t = u·m.k + e, rounded once, is within ε|t|: eta = 4ε|t| covers that
+// and the rounding of the ends (t ± eta, within ε of themselves). A
+// product that is exactly a 64-bit value, or a tie, with t nonzero is left
+// for the exact format.
+inline Exact64 product(v2 u, const Exact64 &m, Doubt &doubt)
+{
+    const v2 p = u * m.h;
+    const v2 t = fma(u, m.k, fma(u, m.h, -p));
+    return grid_rounded(p, both(0), t, magnitude(t) * 0x1p-50, doubt);
+}
+
+// m + w for a double w, in either order, ordered by magnitude from the bit
+// patterns. Where |big| < 2^40|small|, s = big + small rounded: s - big is
+// exact in every mode, e = small - (s - big) is then the error of s
+// exactly, and so is e + m.k, the rest of the exact sum (its bits span at
+// most 53 places): t1 = e + m.k, t2 = 0. Further apart, s is big itself:
+// - big = m.h: t1 = m.k, a multiple of G, and t2 = w; exact.
+// - big = w: t2 = m.h + m.k, rounded once, within ε|t2| (eta = 4ε|t2|),
+//   however near the sum lies to w's grid; only a sum that is exactly a
+//   64-bit value or a tie is left, where m's low 40 bits are zero.
+// Exact wherever the two are near, so that an exact sum (common) or an
+// exact tie is rounded as the x87 rounds it. A sum that cancels below
+// 2^-20 of its larger operand is left (its t1 may be too large for the
+// grid's constant); so is a zero one.
+inline Exact64 sum(const Exact64 &m, v2 w, Doubt &doubt)
+{
+    const m2 m_larger = reinterpret_cast<m2>(bits_of(magnitude(m.h))) >= reinterpret_cast<m2>(bits_of(magnitude(w)));
+    const v2 big = lanes::select(m_larger, m.h, w), small = lanes::select(m_larger, w, m.h);
+    const m2 near = magnitude(small) * 0x1p40 > magnitude(big);
+    const v2 s = big + lanes::select(near, small, both(0));
+    const v2 e = small - (s - big), rest = e + m.k;
+    const v2 t1 = lanes::select(near, rest, lanes::select(m_larger, m.k, both(0)));
+    const v2 t2 = lanes::select(near, both(0), lanes::select(m_larger, e, rest));
+    const v2 eta = lanes::select(near | m_larger, both(0), magnitude(rest) * 0x1p-50);
+    doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p20 > magnitude(big));
+    return grid_rounded(s, t1, t2, eta, doubt);
+}
+
+// The x87's quotient, as quotient.h computes it, from the divisor's parts
+// ordered as the x87 orders them (large, small, and by_d all ones where it
+// divides by d), each of its nine values replayed in turn: false where
+// any is in doubt. x in lane 0, y in lane 1, throughout; r, den and the
+// products that make den are the same in both.
+inline bool divide(double a, double b, double large, double small, m2 by_d, __complex__ double &q)
+{
+    Doubt doubt;
+    const v2 l = both(large), s = both(small);
+    const Exact64 r = divided(s, l, 1 / l, doubt);
+    const Exact64 den = sum(product(s, r, doubt), l, doubt);
+    // Dividing by c: x = (b·r + a)/den, y = (b - a·r)/den; by d: x = (a·r
+    // + b)/den, y = (b·r - a)/den. The x87 negates a rounded product, never
+    // the operand (they differ in the directed modes): m's sign is applied
+    // to the rounded pair.
+    const v2 u = lanes::select(by_d, v2{a, b}, v2{b, a});
+    const v2 w = lanes::select(by_d, v2{b, -a}, v2{a, b});
+    const v2 sign = lanes::select(by_d, v2{1, 1}, v2{1, -1});
+    const Exact64 m = product(u, r, doubt);
+    const Exact64 n = sum({m.h * sign, m.k * sign}, w, doubt);
+    const Exact64 x = divided(n, {both(den.h[0]), both(den.k[0])}, both(1 / den.h[0]), doubt);
+    const v2 stored = x.h + x.k;
+    __real__ q = stored[0];
+    __imag__ q = stored[1];
+    return lanes::all_zero(doubt.lanes);
+}
+
+} // namespace
+} // namespace divdc3::replay
