@@ -126,33 +126,38 @@ __attribute__((noinline, flatten)) __complex__ double exact_format(double a, dou
 // What the fast path (fast.h) did not decide. An undecided quotient with
 // an inexact r has raised inexact (r itself), and in range that is all the
 // x87 raises: the second decider (replay.h) replays its roundings, and
-// where that is in doubt the exact format decides, with feraiseexcept,
-// which costs more than the whole fast path, left out. An exact r is taken on by its own
-// path, which needs the inexact flag as the caller left it: read here,
-// inline (status.h), before any inexact operation; the empty asm makes the
-// evaluation's operands depend on the reading, so that no operation of it
-// is moved above it. Where that path hands the quotient on, the flag is
-// read again: what the evaluation raised, the exact format leaves raised
-// where the x87 raises it too, and clears where the caller had not raised
-// it and the x87 does not. (Operands out of range go to the exact format
-// at once: nothing has run.)
+// where a value is in doubt the exact format decides, with feraiseexcept,
+// which costs more than the whole fast path, left out. An exact r is taken
+// on by its own path, which needs the inexact flag as the caller left it:
+// read here, inline (status.h), before any inexact operation; the empty
+// asm makes the evaluation's operands depend on the reading, so that no
+// operation of it is moved above it. What that path leaves, the replay
+// decides where some x87 operation is certainly inexact (the x87 then
+// raises inexact, as the evaluation did). Anything else goes on with the
+// flag read again: what the evaluation raised, the exact format leaves
+// raised where the x87 raises it too, and clears where the caller had not
+// raised it and the x87 does not. (Operands out of range go to the exact
+// format at once: nothing has run.)
 __attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
                                                              divdc3::fast::Exit exit)
 {
     namespace f = divdc3::fast;
     namespace st = divdc3::status;
+    using divdc3::replay::Outcome;
     constexpr unsigned inexact = divdc3::soft::inexact;
-    if (exit != f::Exit::exact_ratio) {  // undecided, r inexact
+    __complex__ double q;
+    if (exit != f::Exit::exact_ratio) {
         const f::Divisor v = f::ordered(c, d);
-        __complex__ double q;
-        if (__builtin_expect(divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q), 1))
+        if (__builtin_expect(divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) == Outcome::decided, 1))
             return q;
         return exact_format(a, b, c, d, inexact, inexact);
     }
     const bool before = st::inexact();
     st::depend(before, a, b, c, d);
-    __complex__ double q;
     if (f::exactly(a, b, c, d, q) == f::Exit::decided)
+        return q;
+    const f::Divisor v = f::ordered(c, d);
+    if (divdc3::replay::divide<true>(a, b, v.large[0], v.small[0], v.by_d, q) == Outcome::inexact)
         return q;
     return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
 }

@@ -41,16 +41,17 @@ struct Exact64 {
     v2 h, k;
 };
 
-// Lanes where some check failed are nonzero.
-struct Doubt {
-    u2 lanes = u2{0, 0};
+// Lanes where some check failed are nonzero, and (where asked for) lanes
+// where some operation is certainly inexact.
+template <bool kExactness> struct Doubt {
+    u2 lanes = u2{0, 0}, inexact = u2{0, 0};
 };
 
 // The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
 // grid of h0's binade in the caller's mode, as an Exact64. C = ±1.5·2^52·G,
 // with h0's sign, puts C + x in [2^52 G, 2^53 G), whose doubles are G
 // apart, for any |x| < 2^51 G (each operation keeps |t1 + t2| + eta below
-// 2^22 of h0's 53-bit units, 2^33 G): rounding C + x rounds x to G's grid
+// 2^49 G): rounding C + x rounds x to G's grid
 // in the caller's mode as h0 + x would round (h0 is a multiple of G, and
 // C·h0 > 0, so that toward zero goes the same way for both); to nearest a
 // tie goes to the even multiple of G for both (C/G and h0/G are even).
@@ -59,18 +60,28 @@ struct Doubt {
 // The two ends the same double, so is the exact result's rounding, and
 // (C + t1 + t2) - C is exact. The result is renormalised (h the 53-bit
 // rounding of h0 + k, whose error, a multiple of G below h's unit, is
-// exact) and kept only in h0's binade: h with h0's sign and exponent and
-// no power of two, so that the exact result lay in the binade whose grid
-// was used (a result within G of h, inside the binade, is in it).
-inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt &doubt)
+// exact) and kept only in h0's binade: h with h0's sign and exponent, and
+// no power of two unless the exact result is certainly no nearer zero
+// than h0 (the ends' t1 + t2 ∓ eta, whose signs their roundings keep), so
+// that the exact result lay in the binade whose grid was used (a result
+// within G of h, inside the binade, is in it).
+//
+// The operation is certainly inexact where (k - t1) - t2 is nonzero with
+// eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
+// within G of each other, or k zero) or above eta in magnitude (eta is at
+// least twice the error it covers, and more than the subtractions' own).
+template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
 {
     const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
     const v2 ct = c + t1;
     const v2 lo = ct + (t2 - eta), hi = ct + (t2 + eta);
     const v2 k0 = lo - c;
     const v2 h = h0 + k0;
+    const m2 up = h0 > 0, inward = (up & (t1 + (t2 - eta) < 0)) | (~up & (t1 + (t2 + eta) > 0));
     doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) | ((bits_of(h) ^ bits_of(h0)) >> 52) |
-                   reinterpret_cast<u2>((bits_of(h) << 12) == 0);
+                   reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward);
+    if constexpr (kExactness)
+        doubt.inexact |= reinterpret_cast<u2>(magnitude((k0 - t1) - t2) > eta);
     return {h, k0 - (h - h0)};
 }
 
@@ -80,13 +91,14 @@ inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt &doubt)
 inline v2 quotient_eta(v2 q1) { return magnitude(q1) * 0x1p-96; }
 
 // n / den of two doubles. q1 is faithful, so n - q1·den is exact; ri =
-// 1/den within ε = 2^-52 relatively, and t = (n - q1·den)·ri within 2ε of
-// the exact (n - q1·den)/den, which is below 2^-52|q1| in magnitude:
-// within 2^-103|q1|.
-inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt &doubt)
+// 1/den within ε = 2^-52 relatively, and t = (n - q1·den)·ri within 2ε(1 +
+// ε)|t| of the exact (n - q1·den)/den: eta = 4ε|t| covers that and the
+// rounding of the ends, and is zero for an exact quotient.
+template <bool kExactness> inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt<kExactness> &doubt)
 {
     const v2 q1 = n / den;
-    return grid_rounded(q1, both(0), fma(-q1, den, n) * ri, quotient_eta(q1), doubt);
+    const v2 t = fma(-q1, den, n) * ri;
+    return grid_rounded(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
 }
 
 // n / den of two Exact64, with ri = 1/den.h rounded. q1 = n.h·ri is within
@@ -96,7 +108,8 @@ inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt &doubt)
 // Multiplied by ri instead of divided by den, it is within 3ε more of
 // t = (n - q1·den)/den: |den.k| < 2^-52|den.h|, ri's error and the
 // product's. In all, t is within 2^-99.4|q1|.
-inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt &doubt)
+template <bool kExactness>
+inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt<kExactness> &doubt)
 {
     const v2 q1 = n.h * ri;
     const v2 residual = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k);
@@ -108,7 +121,7 @@ inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt &doubt
 // and the rounding of the ends (t ± eta, within ε of themselves). A
 // product that is exactly a 64-bit value, or a tie, with t nonzero is left
 // for the exact format.
-inline Exact64 product(v2 u, const Exact64 &m, Doubt &doubt)
+template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<kExactness> &doubt)
 {
     const v2 p = u * m.h;
     const v2 t = fma(u, m.k, fma(u, m.h, -p));
@@ -126,9 +139,9 @@ inline Exact64 product(v2 u, const Exact64 &m, Doubt &doubt)
 //   64-bit value or a tie is left, where m's low 40 bits are zero.
 // Exact wherever the two are near, so that an exact sum (common) or an
 // exact tie is rounded as the x87 rounds it. A sum that cancels below
-// 2^-20 of its larger operand is left (its t1 may be too large for the
-// grid's constant); so is a zero one.
-inline Exact64 sum(const Exact64 &m, v2 w, Doubt &doubt)
+// 2^-38 of its larger operand is left (its t1, m.k, below 2^11 of m.h's
+// G, may then be too large for the grid's constant); so is a zero one.
+template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExactness> &doubt)
 {
     const m2 m_larger = reinterpret_cast<m2>(bits_of(magnitude(m.h))) >= reinterpret_cast<m2>(bits_of(magnitude(w)));
     const v2 big = lanes::select(m_larger, m.h, w), small = lanes::select(m_larger, w, m.h);
@@ -138,18 +151,27 @@ inline Exact64 sum(const Exact64 &m, v2 w, Doubt &doubt)
     const v2 t1 = lanes::select(near, rest, lanes::select(m_larger, m.k, both(0)));
     const v2 t2 = lanes::select(near, both(0), lanes::select(m_larger, e, rest));
     const v2 eta = lanes::select(near | m_larger, both(0), magnitude(rest) * 0x1p-50);
-    doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p20 > magnitude(big));
+    doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p38 > magnitude(big));
     return grid_rounded(s, t1, t2, eta, doubt);
 }
 
+// What the replay made of a quotient.
+enum class Outcome : uint8_t {
+    in_doubt,  // some value in doubt: q holds nothing
+    decided,   // q holds both parts
+    inexact,   // (asked for) decided, and some x87 operation certainly inexact
+};
+
 // The x87's quotient, as quotient.h computes it, from the divisor's parts
 // ordered as the x87 orders them (large, small, and by_d all ones where it
-// divides by d), each of its nine values replayed in turn: false where
-// any is in doubt. x in lane 0, y in lane 1, throughout; r, den and the
-// products that make den are the same in both.
-inline bool divide(double a, double b, double large, double small, m2 by_d, __complex__ double &q)
+// divides by d), each of its nine values replayed in turn. x in lane 0, y
+// in lane 1, throughout; r, den and the product that makes den are the
+// same in both. Each part's store is its h: the 53-bit rounding of h + k
+// in the caller's mode, made by the renormalisation.
+template <bool kExactness = false>
+inline Outcome divide(double a, double b, double large, double small, m2 by_d, __complex__ double &q)
 {
-    Doubt doubt;
+    Doubt<kExactness> doubt;
     const v2 l = both(large), s = both(small);
     const Exact64 r = divided(s, l, 1 / l, doubt);
     const Exact64 den = sum(product(s, r, doubt), l, doubt);
@@ -163,10 +185,14 @@ inline bool divide(double a, double b, double large, double small, m2 by_d, __co
     const Exact64 m = product(u, r, doubt);
     const Exact64 n = sum({m.h * sign, m.k * sign}, w, doubt);
     const Exact64 x = divided(n, {both(den.h[0]), both(den.k[0])}, both(1 / den.h[0]), doubt);
-    const v2 stored = x.h + x.k;
-    __real__ q = stored[0];
-    __imag__ q = stored[1];
-    return lanes::all_zero(doubt.lanes);
+    __real__ q = x.h[0];
+    __imag__ q = x.h[1];
+    if (!lanes::all_zero(doubt.lanes))
+        return Outcome::in_doubt;
+    // A store is inexact where its k is nonzero.
+    if (kExactness && !lanes::all_zero(doubt.inexact | reinterpret_cast<u2>(x.k != 0)))
+        return Outcome::inexact;
+    return Outcome::decided;
 }
 
 } // namespace

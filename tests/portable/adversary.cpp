@@ -292,7 +292,9 @@ Way way(const Set &s)
     case f::Exit::exact_ratio: break;
     default: {
         const f::Divisor v = f::ordered(c, d);
-        return divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) ? replayed : undecided;
+        return divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) == divdc3::replay::Outcome::decided
+                   ? replayed
+                   : undecided;
     }
     }
     switch (f::exactly(a, b, c, d, q)) {
