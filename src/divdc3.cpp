@@ -133,33 +133,62 @@ __attribute__((noinline, flatten)) __complex__ double exact_format(double a, dou
 // asm makes the evaluation's operands depend on the reading, so that no
 // operation of it is moved above it. What that path leaves, the replay
 // decides where some x87 operation is certainly inexact (the x87 then
-// raises inexact, as the evaluation did). Anything else goes on with the
+// raises inexact, as the evaluation did) or where every one is certainly
+// exact (the x87 raises nothing: inexact is put back as the caller left
+// it). Anything else goes on with the
 // flag read again: what the evaluation raised, the exact format leaves
 // raised where the x87 raises it too, and clears where the caller had not
 // raised it and the x87 does not. (Operands out of range go to the exact
 // format at once: nothing has run.)
-__attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
-                                                             divdc3::fast::Exit exit)
+// The second decider, then the exact format, for an inexact r (the flags
+// as the fast path left them) or an exact one (before: the inexact flag
+// as the caller left it). Out of line, so that the exact-r path's common
+// exit keeps a frame with nothing to save.
+__attribute__((noinline)) __complex__ double replayed(double a, double b, double c, double d)
+{
+    namespace f = divdc3::fast;
+    constexpr unsigned inexact = divdc3::soft::inexact;
+    const f::Divisor v = f::ordered(c, d);
+    __complex__ double q;
+    if (__builtin_expect(divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) ==
+                             divdc3::replay::Outcome::decided,
+                         1))
+        return q;
+    return exact_format(a, b, c, d, inexact, inexact);
+}
+
+__attribute__((noinline)) __complex__ double replayed_exact_ratio(double a, double b, double c, double d, bool before)
 {
     namespace f = divdc3::fast;
     namespace st = divdc3::status;
     using divdc3::replay::Outcome;
     constexpr unsigned inexact = divdc3::soft::inexact;
+    const f::Divisor v = f::ordered(c, d);
     __complex__ double q;
-    if (exit != f::Exit::exact_ratio) {
-        const f::Divisor v = f::ordered(c, d);
-        if (__builtin_expect(divdc3::replay::divide(a, b, v.large[0], v.small[0], v.by_d, q) == Outcome::decided, 1))
-            return q;
-        return exact_format(a, b, c, d, inexact, inexact);
+    switch (divdc3::replay::divide<true>(a, b, v.large[0], v.small[0], v.by_d, q)) {
+    case Outcome::inexact: return q;
+    case Outcome::exact:
+        if (!before)
+            st::clear_inexact();
+        return q;
+    default: break;
     }
+    return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
+}
+
+__attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
+                                                             divdc3::fast::Exit exit)
+{
+    namespace f = divdc3::fast;
+    namespace st = divdc3::status;
+    if (exit != f::Exit::exact_ratio)
+        return replayed(a, b, c, d);
     const bool before = st::inexact();
     st::depend(before, a, b, c, d);
+    __complex__ double q;
     if (f::exactly(a, b, c, d, q) == f::Exit::decided)
         return q;
-    const f::Divisor v = f::ordered(c, d);
-    if (divdc3::replay::divide<true>(a, b, v.large[0], v.small[0], v.by_d, q) == Outcome::inexact)
-        return q;
-    return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
+    return replayed_exact_ratio(a, b, c, d, before);
 }
 
 #endif

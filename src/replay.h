@@ -42,9 +42,10 @@ struct Exact64 {
 };
 
 // Lanes where some check failed are nonzero, and (where asked for) lanes
-// where some operation is certainly inexact.
+// where some operation is certainly inexact, and where some operation is
+// neither certainly inexact nor certainly exact (unsure).
 template <bool kExactness> struct Doubt {
-    u2 lanes = u2{0, 0}, inexact = u2{0, 0};
+    u2 lanes = u2{0, 0}, inexact = u2{0, 0}, unsure = u2{0, 0};
 };
 
 // The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
@@ -69,7 +70,8 @@ template <bool kExactness> struct Doubt {
 // The operation is certainly inexact where (k - t1) - t2 is nonzero with
 // eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
 // within G of each other, or k zero) or above eta in magnitude (eta is at
-// least twice the error it covers, and more than the subtractions' own).
+// least twice the error it covers, and more than the subtractions' own);
+// certainly exact where it is zero with eta zero; else unsure.
 template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
 {
     const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
@@ -80,8 +82,11 @@ template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 e
     const m2 up = h0 > 0, inward = (up & (t1 + (t2 - eta) < 0)) | (~up & (t1 + (t2 + eta) > 0));
     doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) | ((bits_of(h) ^ bits_of(h0)) >> 52) |
                    reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward);
-    if constexpr (kExactness)
-        doubt.inexact |= reinterpret_cast<u2>(magnitude((k0 - t1) - t2) > eta);
+    if constexpr (kExactness) {
+        const m2 inexact = magnitude((k0 - t1) - t2) > eta;
+        doubt.inexact |= reinterpret_cast<u2>(inexact);
+        doubt.unsure |= reinterpret_cast<u2>(~inexact & (eta > 0));
+    }
     return {h, k0 - (h - h0)};
 }
 
@@ -89,6 +94,7 @@ template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 e
 // 2^-98). Ends that far apart straddle a rounding boundary, G/2 apart,
 // once in some 2^31 quotients.
 inline v2 quotient_eta(v2 q1) { return magnitude(q1) * 0x1p-96; }
+
 
 // n / den of two doubles. q1 is faithful, so n - q1·den is exact; ri =
 // 1/den within ε = 2^-52 relatively, and t = (n - q1·den)·ri within 2ε(1 +
@@ -101,6 +107,36 @@ template <bool kExactness> inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt<kEx
     return grid_rounded(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
 }
 
+// x exactly: the 64-bit significands' product, in integers, is n's.
+// Each 64-bit value is h + k = I·2^(e - 63), I = h's significand·2^11 +
+// k/G (an integer where k is a multiple of h's G), so x·den = n exactly
+// where Ix·Iden = In·2^s, s = e(n) - e(x) - e(den) + 63, signs apart.
+inline bool is_quotient(double xh, double xk, double dh, double dk, double nh, double nk)
+{
+#if defined(__SIZEOF_INT128__)
+    const auto exponent = [](double h) { return static_cast<int>((lanes::bits_of(both(h))[0] >> 52) & 0x7ff) - 1023; };
+    const auto significand = [&](double h, double k, uint64_t &i) {
+        const uint64_t bits = lanes::bits_of(both(h))[0];
+        const double scale = lanes::as_doubles(u2{uint64_t(1023 + 63 - exponent(h)) << 52, 0})[0];
+        const double units = k * scale;
+        const int64_t whole = static_cast<int64_t>(units);
+        const uint64_t high = ((bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52) << 11;
+        i = high + static_cast<uint64_t>(h < 0 ? -whole : whole);
+        return static_cast<double>(whole) == units;
+    };
+    uint64_t ix, id, in;
+    if (!significand(xh, xk, ix) || !significand(dh, dk, id) || !significand(nh, nk, in))
+        return false;
+    const int shift = exponent(nh) - exponent(xh) - exponent(dh) + 63;
+    if (shift < 0 || shift > 64 || ((xh < 0) != (dh < 0)) != (nh < 0))
+        return false;
+    return static_cast<unsigned __int128>(ix) * id == static_cast<unsigned __int128>(in) << shift;
+#else
+    (void)xh, (void)xk, (void)dh, (void)dk, (void)nh, (void)nk;
+    return false;
+#endif
+}
+
 // n / den of two Exact64, with ri = 1/den.h rounded. q1 = n.h·ri is within
 // 2ε of n.h/den.h, so the residual n - q1·den, below 2^-50|n.h| in
 // magnitude, is computed by two fused multiply-adds and one sum, each
@@ -108,24 +144,68 @@ template <bool kExactness> inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt<kEx
 // Multiplied by ri instead of divided by den, it is within 3ε more of
 // t = (n - q1·den)/den: |den.k| < 2^-52|den.h|, ri's error and the
 // product's. In all, t is within 2^-99.4|q1|.
+//
+// A quotient can be an exact 64-bit value (never a tie: a 65-bit odd
+// significand times a 64-bit one is no 64-bit one), whose ends straddle it
+// in the directed modes, and whose exactness the ends never show. Where a
+// lane is in doubt, or (asked for) unsure, each end's rounding is tried as
+// the exact quotient (out of line: rare): the one that is, in q1's binade
+// or a double (a power of two above q1's binade), is x itself, exact, in
+// any mode.
+template <bool kExactness>
+__attribute__((noinline, cold)) void try_exact(Exact64 &x, const Exact64 &n, const Exact64 &den, v2 q1, v2 t,
+                                               Doubt<kExactness> &doubt)
+{
+    const v2 eta = quotient_eta(q1);
+    const v2 c = as_doubles(bits_of(q1) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
+    const v2 ends[2] = {(c + (t - eta)) - c, (c + (t + eta)) - c};
+    for (int i = 0; i < 2; i++) {
+        if (!doubt.lanes[i] && !doubt.unsure[i])
+            continue;
+        for (const v2 &k : ends) {
+            const double h = q1[i] + k[i], rest = k[i] - (h - q1[i]);
+            if ((((bits_of(both(h))[0] ^ bits_of(q1)[i]) >> 52) == 0 || rest == 0) &&
+                is_quotient(h, rest, den.h[i], den.k[i], n.h[i], n.k[i])) {
+                x.h[i] = h, x.k[i] = rest;
+                doubt.lanes[i] = doubt.inexact[i] = doubt.unsure[i] = 0;
+                break;
+            }
+        }
+    }
+}
+
 template <bool kExactness>
 inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt<kExactness> &doubt)
 {
     const v2 q1 = n.h * ri;
-    const v2 residual = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k);
-    return grid_rounded(q1, both(0), residual * ri, quotient_eta(q1), doubt);
+    const v2 t = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k) * ri;
+    Doubt<kExactness> own;
+    Exact64 x = grid_rounded(q1, both(0), t, quotient_eta(q1), own);
+    if (__builtin_expect(!lanes::all_zero(own.lanes | own.unsure), 0))
+        try_exact(x, n, den, q1, t, own);
+    doubt.lanes |= own.lanes;
+    doubt.inexact |= own.inexact;
+    doubt.unsure |= own.unsure;
+    return x;
 }
 
 // u·m for a double u. u·m.h = p + e exactly (proof/coq/Products.v), and
 // t = u·m.k + e, rounded once, is within ε|t|: eta = 4ε|t| covers that
-// and the rounding of the ends (t ± eta, within ε of themselves). A
-// product that is exactly a 64-bit value, or a tie, with t nonzero is left
-// for the exact format.
+// and the rounding of the ends (t ± eta, within ε of themselves). Where t
+// is exact, eta is zero, so that a product that is exactly a 64-bit value
+// or a tie (a short u: a power of two, a small integer) is rounded as the
+// x87 rounds it: u·m.k = pk + ek exactly, and where ek is zero, pk + e is
+// exact if the error of its sum, ordered (big + small - big exact, so
+// that small less it is the error, zero only where the error is), is.
 template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<kExactness> &doubt)
 {
-    const v2 p = u * m.h;
-    const v2 t = fma(u, m.k, fma(u, m.h, -p));
-    return grid_rounded(p, both(0), t, magnitude(t) * 0x1p-50, doubt);
+    const v2 p = u * m.h, e = fma(u, m.h, -p);
+    const v2 t = fma(u, m.k, e);
+    const v2 pk = u * m.k;
+    const m2 pk_larger = reinterpret_cast<m2>(bits_of(magnitude(pk))) >= reinterpret_cast<m2>(bits_of(magnitude(e)));
+    const v2 big = lanes::select(pk_larger, pk, e), small = lanes::select(pk_larger, e, pk);
+    const m2 exact = (fma(u, m.k, -pk) == 0) & (small - ((big + small) - big) == 0);
+    return grid_rounded(p, both(0), t, lanes::select(exact, both(0), magnitude(t) * 0x1p-50), doubt);
 }
 
 // m + w for a double w, in either order, ordered by magnitude from the bit
@@ -160,6 +240,7 @@ enum class Outcome : uint8_t {
     in_doubt,  // some value in doubt: q holds nothing
     decided,   // q holds both parts
     inexact,   // (asked for) decided, and some x87 operation certainly inexact
+    exact,     // (asked for) decided, and every x87 operation certainly exact
 };
 
 // The x87's quotient, as quotient.h computes it, from the divisor's parts
@@ -189,9 +270,13 @@ inline Outcome divide(double a, double b, double large, double small, m2 by_d, _
     __imag__ q = x.h[1];
     if (!lanes::all_zero(doubt.lanes))
         return Outcome::in_doubt;
-    // A store is inexact where its k is nonzero.
-    if (kExactness && !lanes::all_zero(doubt.inexact | reinterpret_cast<u2>(x.k != 0)))
-        return Outcome::inexact;
+    if constexpr (kExactness) {
+        // A store is inexact where its k is nonzero.
+        if (!lanes::all_zero(doubt.inexact | reinterpret_cast<u2>(x.k != 0)))
+            return Outcome::inexact;
+        if (lanes::all_zero(doubt.unsure))
+            return Outcome::exact;
+    }
     return Outcome::decided;
 }
 
