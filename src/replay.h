@@ -61,11 +61,13 @@ template <bool kExactness> struct Doubt {
 // The two ends the same double, so is the exact result's rounding, and
 // (C + t1 + t2) - C is exact. The result is renormalised (h the 53-bit
 // rounding of h0 + k, whose error, a multiple of G below h's unit, is
-// exact) and kept only in h0's binade: h with h0's sign and exponent, and
-// no power of two unless the exact result is certainly no nearer zero
-// than h0 (the ends' t1 + t2 ∓ eta, whose signs their roundings keep), so
-// that the exact result lay in the binade whose grid was used (a result
-// within G of h, inside the binade, is in it).
+// exact) and kept only in the binade whose grid was used: h with h0's
+// sign and exponent, and no power of two unless the exact result is
+// certainly no nearer zero than h0 (the ends' t1 + t2 ∓ eta, whose signs
+// their roundings keep), so that the exact result lay in that binade (a
+// result within G of h, inside the binade, is in it). Where h0 is a power
+// of two and the exact result certainly nearer zero, the grid is the
+// binade's below, G/2 apart (C halved), where the result then lies.
 //
 // The operation is certainly inexact where (k - t1) - t2 is nonzero with
 // eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
@@ -74,14 +76,18 @@ template <bool kExactness> struct Doubt {
 // certainly exact where it is zero with eta zero; else unsure.
 template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
 {
-    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
+    const m2 up = h0 > 0;
+    const v2 low = t1 + (t2 - eta), high = t1 + (t2 + eta);
+    const m2 inward = (up & (low < 0)) | (~up & (high > 0)), below = (up & (high < 0)) | (~up & (low > 0));
+    const m2 lower = ((bits_of(h0) << 12) == 0) & below;
+    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * lanes::select(lower, both(0x1.8p-12), both(0x1.8p-11));
     const v2 ct = c + t1;
     const v2 lo = ct + (t2 - eta), hi = ct + (t2 + eta);
     const v2 k0 = lo - c;
     const v2 h = h0 + k0;
-    const m2 up = h0 > 0, inward = (up & (t1 + (t2 - eta) < 0)) | (~up & (t1 + (t2 + eta) > 0));
-    doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) | ((bits_of(h) ^ bits_of(h0)) >> 52) |
-                   reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward);
+    doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) |
+                   (~reinterpret_cast<u2>(lower) &
+                    (((bits_of(h) ^ bits_of(h0)) >> 52) | reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward)));
     if constexpr (kExactness) {
         const m2 inexact = magnitude((k0 - t1) - t2) > eta;
         doubt.inexact |= reinterpret_cast<u2>(inexact);
@@ -215,8 +221,9 @@ template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<
 // most 53 places): t1 = e + m.k, t2 = 0. Further apart, s is big itself:
 // - big = m.h: t1 = m.k, a multiple of G, and t2 = w; exact.
 // - big = w: t2 = m.h + m.k, rounded once, within ε|t2| (eta = 4ε|t2|),
-//   however near the sum lies to w's grid; only a sum that is exactly a
-//   64-bit value or a tie is left, where m's low 40 bits are zero.
+//   however near the sum lies to w's grid, and exact where m.k is zero
+//   (eta zero); only a sum that is exactly a 64-bit value or a tie is
+//   left, where m.k is not zero but m's low 40 bits are.
 // Exact wherever the two are near, so that an exact sum (common) or an
 // exact tie is rounded as the x87 rounds it. A sum that cancels below
 // 2^-38 of its larger operand is left (its t1, m.k, below 2^11 of m.h's
@@ -230,7 +237,7 @@ template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExa
     const v2 e = small - (s - big), rest = e + m.k;
     const v2 t1 = lanes::select(near, rest, lanes::select(m_larger, m.k, both(0)));
     const v2 t2 = lanes::select(near, both(0), lanes::select(m_larger, e, rest));
-    const v2 eta = lanes::select(near | m_larger, both(0), magnitude(rest) * 0x1p-50);
+    const v2 eta = lanes::select(near | m_larger | (m.k == 0), both(0), magnitude(rest) * 0x1p-50);
     doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p38 > magnitude(big));
     return grid_rounded(s, t1, t2, eta, doubt);
 }

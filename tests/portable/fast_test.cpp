@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: BSL-1.0
-// The portable routine's fast path (src/fast.h), against the exact format:
-// - a table whose rows force each of its exits, under each rounding mode;
+// The portable routine's fast path (src/fast.h) and its second decider
+// (src/replay.h), against the exact format:
+// - a table whose rows force each of their exits, under each rounding mode;
+// - what the fast path leaves, over families of operands: where the second
+//   decider decides, the exact format's bits (and, for an exact r, whether
+//   it raises inexact), and it decides nearly all;
 // - the bound itself: the exact format's extended value of each part,
 //   before its store, lies within the bound of the fast path's pair;
 // - exact quotients: where the exact format (as the x87) raises no
@@ -21,6 +25,7 @@
 #include "fast.h"
 #include "harness.h"
 #include "quotient.h"
+#include "replay.h"
 
 #if !defined(__FP_FAST_FMA)
 TEST(Fast, NeedsAFusedMultiplyAdd) { GTEST_SKIP() << "no fused multiply-add: the fast path is not built"; }
@@ -29,18 +34,33 @@ TEST(Fast, NeedsAFusedMultiplyAdd) { GTEST_SKIP() << "no fused multiply-add: the
 namespace {
 
 namespace f = divdc3::fast;
+namespace r = divdc3::replay;
 namespace s = divdc3::soft;
 
 // The way a quotient leaves the fast path: divide's exit, and where that
-// is an exact r, exactly's.
-enum class Way { decided, out_of_range, undecided, exact_decided, exact_undecided, exact_maybe };
+// is an exact r, exactly's; and what the second decider makes of what they
+// leave (replayed, exact_replayed, exact_all), or that it leaves it too.
+enum class Way {
+    decided,
+    out_of_range,
+    replayed,
+    undecided,
+    exact_decided,
+    exact_replayed,  // some x87 operation certainly inexact
+    exact_all,       // every x87 operation certainly exact
+    exact_undecided,
+    exact_maybe,
+};
 
 const char *way_name(Way w)
 {
     switch (w) {
     case Way::decided: return "decided";
     case Way::out_of_range: return "out_of_range";
+    case Way::replayed: return "replayed";
     case Way::undecided: return "undecided";
+    case Way::exact_replayed: return "exact_replayed";
+    case Way::exact_all: return "exact_all";
     case Way::exact_decided: return "exact_decided";
     case Way::exact_undecided: return "exact_undecided";
     case Way::exact_maybe: return "exact_maybe";
@@ -52,21 +72,33 @@ const char *way_name(Way w)
 // cannot move the fast path's arithmetic across the calls that set the
 // rounding mode around it: gcc promises nothing about the order of
 // floating-point operations and fesetround.
+__attribute__((noipa)) r::Outcome replayed(double a, double b, double c, double d, bool exact_r,
+                                           __complex__ double &q)
+{
+    const f::Divisor v = f::ordered(c, d);
+    return exact_r ? r::divide<true>(a, b, v.large[0], v.small[0], v.by_d, q)
+                   : r::divide(a, b, v.large[0], v.small[0], v.by_d, q);
+}
+
 __attribute__((noipa)) Way way(double a, double b, double c, double d, __complex__ double &q)
 {
     switch (f::divide(a, b, c, d, q)) {
     case f::Exit::decided: return Way::decided;
     case f::Exit::out_of_range: return Way::out_of_range;
-    case f::Exit::undecided: return Way::undecided;
+    case f::Exit::undecided:
+        return replayed(a, b, c, d, false, q) == r::Outcome::decided ? Way::replayed : Way::undecided;
     case f::Exit::exact_ratio: break;
     case f::Exit::maybe_exact: ADD_FAILURE() << "divide answered maybe_exact"; return Way::undecided;
     }
+    Way left;
     switch (f::exactly(a, b, c, d, q)) {
     case f::Exit::decided: return Way::exact_decided;
-    case f::Exit::maybe_exact: return Way::exact_maybe;
-    case f::Exit::undecided: return Way::exact_undecided;
+    case f::Exit::maybe_exact: left = Way::exact_maybe; break;
+    case f::Exit::undecided: left = Way::exact_undecided; break;
     default: ADD_FAILURE() << "exactly answered an exit of divide's"; return Way::exact_undecided;
     }
+    const r::Outcome o = replayed(a, b, c, d, true, q);
+    return o == r::Outcome::inexact ? Way::exact_replayed : o == r::Outcome::exact ? Way::exact_all : left;
 }
 
 harness::Result in_exact_format(double a, double b, double c, double d, int rounding)
@@ -153,8 +185,9 @@ struct Row {
     Way ways[4];  // to nearest, down, up, toward zero
 };
 
-constexpr Way D = Way::decided, U = Way::undecided, O = Way::out_of_range, ED = Way::exact_decided,
-              EU = Way::exact_undecided, EM = Way::exact_maybe;
+constexpr Way D = Way::decided, R = Way::replayed, U = Way::undecided, O = Way::out_of_range,
+              ED = Way::exact_decided, ER = Way::exact_replayed, EA = Way::exact_all, EU = Way::exact_undecided,
+              EM = Way::exact_maybe;
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
@@ -164,19 +197,37 @@ const Row kRows[] = {
     // x = (3a + b)/10 is 2^-60/10 above 0.75 + 2^-54, the midpoint of two
     // doubles (half the bound to nearest, which is half the directed
     // modes'), which only rounding to nearest has as a boundary.
-    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-60, 3, 1, {U, D, D, D}},
+    {"x near a midpoint", 0x1.3ffp+1, 3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-60, 3, 1, {R, D, D, D}},
     // (2 + 4i) / (3 + i) = 1 + i, r = 1/3 inexact: both parts doubles, the
-    // directed modes' boundaries.
-    {"an exact quotient, r inexact", 2, 4, 3, 1, {D, U, U, U}},
+    // directed modes' boundaries; the x87's x is 1 exactly, the quotient
+    // of two equal values, or a unit off.
+    {"an exact quotient, r inexact", 2, 4, 3, 1, {D, R, R, R}},
+    // To nearest, a 64-bit sum that is exactly a tie, and products and
+    // sums exactly 64-bit values.
+    {"a tie at 64 bits", -49, 91, 97, 46, {R, D, D, D}},
+    // 13.5 and 2 short: products exactly 64-bit values, directed.
+    {"exact 64-bit products", 13.5, 338, 2, 196, {D, R, R, R}},
+    // a far below the rest: sums whose parts are 2^40 apart.
+    {"a sum of parts far apart", -0x1.fp-38, -52, 15, -4.5, {R, D, D, D}},
+    // x's numerator 3a + b = 2^-25 cancels, within the replay's reach.
+    {"cancellation in a numerator", 1, -3 + 0x1p-25, 3, 1, {R, R, R, R}},
+    // d·r = 1.75/28 = 2^-4, a power of two, with the exact product below
+    // it in two modes: rounded in the binade below.
+    {"a product below a power of two", 0x1.08p+47, -87, -49, -1.75, {D, R, R, R}},
     // r = -1 exact; the quotient, -4/3 + 8/3 i, is no double.
     {"an exact r, equal magnitudes", 1, 3, 0.75, -0.75, {ED, ED, ED, ED}},
     // r = -1 exact, the quotient -2/3 + 2i: y a double, which the directed
-    // modes cannot decide.
-    {"an exact r, one part a double", 1, 2, 0.75, -0.75, {ED, EU, EU, EU}},
+    // modes cannot decide; x's quotient certainly inexact.
+    {"an exact r, one part a double", 1, 2, 0.75, -0.75, {ED, ER, ER, ER}},
     {"an exact r, a power of two", 1, 3, 0.5, 4, {ED, ED, ED, ED}},
     // (-20 + 284i) / (64 + 64i) = 2.0625 + 2.375i, every x87 operation exact:
-    // decided to nearest, but maybe exact; the directed modes cannot decide.
-    {"an exact quotient", -20, 284, 64, 64, {EM, EU, EU, EU}},
+    // decided to nearest, but maybe exact; the directed modes cannot
+    // decide. The replay finds every operation exact.
+    {"an exact quotient", -20, 284, 64, 64, {EA, EA, EA, EA}},
+    // r = 1, every x87 operation exact, x = 0.5 + 2^-54 a tie at its store
+    // (to nearest; the directed modes decide it at once) and y = -(0.5 -
+    // 2^-54) a double: inexact, from the store alone.
+    {"an exact r, a store's tie", 1, 0x1p-53, 1, 1, {ER, ER, ER, ER}},
     {"operands at the range's low end", 0x1p-64, -0x1.8p-64, 0x1.4p-64, 0x1p-64, {D, D, D, D}},
     {"operands at the range's high end", 0x1.fffffffffffffp63, 0x1.8p63, -0x1.fffffffffffffp63, 0x1.4p63,
      {D, D, D, D}},
@@ -187,10 +238,13 @@ const Row kRows[] = {
     {"a subnormal", 1, 2, 3, 0x1p-1074, {O, O, O, O}},
     {"a zero", 0, 2, 3, 0.5, {O, O, O, O}},
     {"an infinity", 1, 2, HUGE_VAL, 0.5, {O, O, O, O}},
-    // 3a + b = 2^-40 cancels in x's numerator.
+    // 3a + b = 2^-40 cancels in x's numerator, beyond the replay's 2^-38.
     {"deep cancellation in a numerator", 1, -3 + 0x1p-40, 3, 1, {U, U, U, U}},
     // x's numerator cancels to zero.
     {"a part that cancels to zero", 1, -3, 3, 1, {U, U, U, U}},
+    // 10·91 - 70·13 = 0: y is zero, and the x87's numerator 70·r - 10,
+    // r = 1/7 rounded, cancels to zero or nearly.
+    {"a part that is zero, r inexact", 10, 70, 13, 91, {U, U, U, U}},
 };
 
 class Exits : public testing::TestWithParam<Row> {};
@@ -209,10 +263,11 @@ TEST_P(Exits, TakesItsExitAndGivesTheExactFormatsResult)
         }
         EXPECT_EQ(got, row.ways[m]) << way_name(got) << ", not " << way_name(row.ways[m]);
         const harness::Result whole = in_exact_format(row.a, row.b, row.c, row.d, rounding);
-        if (got == Way::decided || got == Way::exact_decided) {
+        if (got == Way::decided || got == Way::exact_decided || got == Way::replayed || got == Way::exact_replayed ||
+            got == Way::exact_all) {
             EXPECT_EQ(harness::to_bits(__real__ q), whole.x);
             EXPECT_EQ(harness::to_bits(__imag__ q), whole.y);
-            EXPECT_EQ(whole.flags, harness::kInexact);
+            EXPECT_EQ(whole.flags, got == Way::exact_all ? 0 : harness::kInexact);
         }
         expect_object_as_exact_format(row.a, row.b, row.c, row.d, rounding);
     }
@@ -224,6 +279,272 @@ INSTANTIATE_TEST_SUITE_P(Table, Exits, testing::ValuesIn(kRows), [](const testin
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+// Operand sets the fast path leaves, by family, for the second decider.
+struct Family {
+    const char *name;
+    double floor;  // the share of what the fast path leaves that the replay must decide
+};
+const Family kFamilies[] = {
+    {"spread over the range", 0.999},
+    {"divisor parts of one magnitude", 0.999},
+    {"a numerator cancelling to 2^-36", 0.99},
+    {"short operands", 0.9},
+    {"equal divisor magnitudes (exact r)", 0.99},
+};
+
+double unit_significand(std::mt19937_64 &g) { return 1 + static_cast<double>(g() >> 12) * 0x1p-52; }
+
+double spread(std::mt19937_64 &g)
+{
+    const int e = static_cast<int>(g() % (f::kHighest - f::kLowest + 1)) + f::kLowest;
+    return std::ldexp(unit_significand(g), e) * (g() & 1 ? -1 : 1);
+}
+
+divdc3::Operands member(std::mt19937_64 &g, int family)
+{
+    const auto sign = [&g] { return g() & 1 ? -1.0 : 1.0; };
+    switch (family) {
+    case 0: return {spread(g), spread(g), spread(g), spread(g)};
+    case 1: {
+        const int e = static_cast<int>(g() % 60) - 30;
+        return {spread(g), spread(g), std::ldexp(unit_significand(g), e) * sign(),
+                std::ldexp(unit_significand(g), e) * sign()};
+    }
+    case 2: {
+        // b 2^-1 to 2^-36 of itself off -ac/d (x's numerator) or ad/c (y's),
+        // which is then as far from cancelling.
+        const double a = spread(g) * 0x1p-8, c = std::ldexp(unit_significand(g), static_cast<int>(g() % 20)) * sign(),
+                     d = std::ldexp(unit_significand(g), static_cast<int>(g() % 20)) * sign();
+        const double b = g() & 1 ? -a * c / d : a * d / c;
+        return {a, b + std::ldexp(b * unit_significand(g), -1 - static_cast<int>(g() % 36)) * sign(), c, d};
+    }
+    case 3: {
+        const auto small = [&g](int n) { return static_cast<double>(static_cast<int>(g() % (2 * n)) - n + 1); };
+        return {small(999) / 16, small(999), small(99), small(99) * 4};
+    }
+    default: {
+        const double m = unit_significand(g);
+        return {spread(g) * 0x1p-20, spread(g) * 0x1p-20, m * sign(), m * sign()};
+    }
+    }
+}
+
+// Everything the fast path leaves (undecided, or an exact r that exactly
+// leaves), handed to the second decider directly: where it decides, the
+// exact format's bits, and for an exact r the exact format's inexact
+// (raised where some operation is certainly inexact, not where every one
+// is exact); and it must decide the family's share at least.
+TEST(Replay, DecidesWhatTheFastPathLeavesAsTheExactFormatDoes)
+{
+    for (int family = 0; family < 5; family++) {
+        SCOPED_TRACE(kFamilies[family].name);
+        std::mt19937_64 g(31 + family);
+        for (const int rounding : harness::kRoundings) {
+            SCOPED_TRACE(harness::rounding_name(rounding));
+            int left = 0, decided = 0, failures = 0;
+            for (int i = 0; i < 50000 && failures < 5; i++) {
+                const divdc3::Operands o = member(g, family);
+                if (!f::in_range(f::above_lowest(divdc3::lanes::v2{o.a, o.b}) | f::above_lowest(divdc3::lanes::v2{o.c, o.d})))
+                    continue;
+                __complex__ double q;
+                Way w;
+                {
+                    const harness::ScopedMode scope({rounding, 64});
+                    w = way(o.a, o.b, o.c, o.d, q);
+                }
+                if (w == Way::decided || w == Way::exact_decided)
+                    continue;
+                left++;
+                if (w == Way::undecided || w == Way::exact_undecided || w == Way::exact_maybe)
+                    continue;
+                decided++;
+                const harness::Result whole = in_exact_format(o.a, o.b, o.c, o.d, rounding);
+                const int flags = w == Way::exact_all ? 0 : harness::kInexact;
+                if (harness::to_bits(__real__ q) != whole.x || harness::to_bits(__imag__ q) != whole.y ||
+                    flags != whole.flags) {
+                    failures++;
+                    ADD_FAILURE() << std::hexfloat << "(" << o.a << ", " << o.b << ") / (" << o.c << ", " << o.d
+                                  << ") " << way_name(w) << ": " << harness::hex(harness::to_bits(__real__ q)) << " "
+                                  << harness::hex(harness::to_bits(__imag__ q)) << " [" << harness::flag_names(flags)
+                                  << "], exact format " << harness::hex(whole.x) << " " << harness::hex(whole.y)
+                                  << " [" << harness::flag_names(whole.flags) << "]";
+                }
+            }
+            std::printf("%s, %s: %d left by the fast path, %d of them decided\n", kFamilies[family].name,
+                        harness::rounding_name(rounding), left, decided);
+            EXPECT_GE(decided, kFamilies[family].floor * left);
+            EXPECT_GT(left, 20) << "too few left by the fast path to tell";
+        }
+    }
+}
+
+// Each of the replay's operations alone, on 64-bit values made to lie at a
+// rounding boundary of its result or 2^-40 of a unit or less from one,
+// against the exact format's own operation: where it is not in doubt, the
+// same 64-bit value in every mode; and where its result is exact at a
+// boundary it must not be in doubt (an exact sum, an exact quotient, a
+// product by a power of two).
+enum class Op { product, near_sum, far_sum, quotient, exact_quotient, ratio };
+struct Case {
+    Op op;
+    double a, b, c, d;  // the operands as pairs, or doubles (a, c), by op
+    bool must_decide;
+};
+
+// The 64-bit value I·2^(e - 63), I in [2^63, 2^64) (below 2^64 - 2^11), as h + k.
+void split(uint64_t i, int e, double &h, double &k)
+{
+    const uint64_t top = (i + (uint64_t{1} << 10)) & ~((uint64_t{1} << 11) - 1);
+    h = std::ldexp(static_cast<double>(top), e - 63);
+    k = std::ldexp(static_cast<double>(static_cast<int64_t>(i - top)), e - 63);
+}
+
+Case crafted(std::mt19937_64 &g, int which)
+{
+    const int e = static_cast<int>(g() % 61) - 30;
+    const double sign = g() & 1 ? -1 : 1;
+    // I's top bits random, below all ones; its low 52 bits at a boundary or
+    // one unit of 2^-52 either side of it.
+    const uint64_t lows[] = {0, 1, (uint64_t{1} << 52) - 1, uint64_t{1} << 51, (uint64_t{1} << 51) + 1, (uint64_t{1} << 51) - 1};
+    const uint64_t low = lows[g() % 6], top = (uint64_t{1} << 63) | (g() % 2047) << 52;
+    double h, k, h2, k2;
+    switch (which) {
+    case 0:
+        // (1 + 2^-52)·I·G = I·G + (I >> 52)·G + low·2^-52·G.
+        split(top | low, e, h, k);
+        return {Op::product, sign * (1 + 0x1p-52), h, k, 0, low == 0};
+    case 1: {
+        // m + w, w 0 to 12 places above m, m's low bits making the sum's
+        // unit a tie, exact, or near either.
+        const int q = static_cast<int>(g() % 13);
+        const double w = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, e + q) * (g() & 1 ? -1 : 1);
+        const uint64_t unit = uint64_t{1} << (q + 1), i = (top | (g() & ((uint64_t{1} << 52) - 1))) & ~(unit - 1);
+        const uint64_t lows2[] = {0, unit / 2, unit / 2 + 1, unit / 2 - 1};
+        split(i | lows2[g() % 4], e, h, k);
+        return {Op::near_sum, sign * h, sign * k, w, 0, true};
+    }
+    case 2: {
+        // w + m, m below 2^-42 of w: m.h on w's grid or midway, m.k
+        // nothing or one unit of m's own either side.
+        const double w = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, e) * (g() & 1 ? -1 : 1);
+        const double unit = std::ldexp(1.0, e - 63);
+        h = (static_cast<double>(g() % (1 << 20)) + (g() & 1 ? 0.5 : 0)) * unit + unit;
+        k = static_cast<double>(static_cast<int>(g() % 3) - 1) * std::ldexp(1.0, std::ilogb(h) - 63);
+        return {Op::far_sum, sign * h, sign * k, w, 0, false};
+    }
+    case 3: {
+        // I·G / (1 + 2^-63): I = 2^63 + j lies 2^-63·(1 - j) units of G
+        // above a multiple of G, I = 1.5·2^63 + j as near to a midpoint.
+        const uint64_t i = (g() & 1 ? uint64_t{1} << 63 : uint64_t{3} << 62) + g() % 4;
+        split(i, e, h, k);
+        const int s = static_cast<int>(g() % 21) - 10;
+        return {Op::quotient, sign * h, sign * k, std::ldexp(1.0, s), std::ldexp(1.0, s - 63), false};
+    }
+    case 4: {
+        // n = x·den exactly, x 20 bits and den 40.
+        const double x = std::ldexp(static_cast<double>((g() % (1 << 19)) | 1 << 19), e - 19) * sign;
+        const double den = std::ldexp(static_cast<double>((g() % (uint64_t{1} << 39)) | uint64_t{1} << 39), -39);
+        split(static_cast<uint64_t>(std::ldexp(std::fabs(x * den), 63 - std::ilogb(x * den))), std::ilogb(x * den), h, k);
+        split(static_cast<uint64_t>(std::ldexp(den, 63 - std::ilogb(den))), std::ilogb(den), h2, k2);
+        return {Op::exact_quotient, sign * h, sign * k, h2, k2, true};
+    }
+    case 5: {
+        // (2^52 + j)·q / (1 + 2^-52) = (2^52 + (j - 1)(1 - 2^-52 + 2^-104 ...))·q:
+        // j - 1 = 2^40 (2m + 1) lies 2^-53 of G from a midpoint, 2^41·m
+        // 2^-52 of G from a multiple of G, and j = 1 is exact.
+        const double m = static_cast<double>(g() % 512);
+        const double j = g() % 3 == 0 ? 1 : g() & 1 ? 1 + 0x1p40 * (2 * m + 1) : 1 + 0x1p41 * m;
+        return {Op::ratio, sign * std::ldexp(0x1p52 + j, e - 52), 0, std::ldexp(1 + 0x1p-52, e % 8), 0, j == 1};
+    }
+    case 6: {
+        // (1 + j·2^-52)·m, m = 2^e (1 - i·2^-53) + k: about 2^e, either side
+        // by a fraction of a unit, the binade's below or its own.
+        const uint64_t i = (~uint64_t{0} - ((g() % 8 + 1) << 11)) - (g() % 4096) + 2048;
+        split(i, e, h, k);
+        return {Op::product, sign * (1 + static_cast<double>(g() % 5) * 0x1p-52), h, k, 0, false};
+    }
+    case 7: {
+        // n / den about 2^e, either side by a few units: n.h near den.h·2^e,
+        // n.k and den.k random.
+        const double dh = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, static_cast<int>(g() % 9) - 4);
+        const double nh = dh * std::ldexp(1 + static_cast<double>(static_cast<int>(g() % 17) - 8) * 0x1p-53, e);
+        const auto tail = [&g](double v) {
+            return static_cast<double>(static_cast<int>(g() % 2047) - 1023) * std::ldexp(1.0, std::ilogb(v) - 63);
+        };
+        return {Op::quotient, sign * nh, sign * tail(nh), dh, tail(dh), false};
+    }
+    default: {
+        // (1 + K·2^-52)·m, m within 2^31 of its G below a power of two:
+        // the product lies in the binade above, whose unit is 2G.
+        const uint64_t i = ~uint64_t{0} - (uint64_t{1} << 12) - g() % (uint64_t{1} << 20);
+        split(i, e, h, k);
+        return {Op::product, sign * (1 + static_cast<double>((g() % 3584) + 512) * 0x1p-52), h, k, 0, false};
+    }
+    }
+}
+
+// One operation, lane 0, under the mode in force; false where in doubt.
+__attribute__((noipa)) bool operated(const Case &t, double &h, double &k)
+{
+    using divdc3::lanes::both;
+    r::Doubt<false> doubt;
+    const r::Exact64 m{both(t.a), both(t.b)};
+    r::Exact64 v;
+    switch (t.op) {
+    case Op::product: v = r::product(both(t.a), r::Exact64{both(t.b), both(t.c)}, doubt); break;
+    case Op::near_sum:
+    case Op::far_sum: v = r::sum(m, both(t.c), doubt); break;
+    case Op::quotient:
+    case Op::exact_quotient: v = r::divided(m, r::Exact64{both(t.c), both(t.d)}, both(1 / t.c), doubt); break;
+    case Op::ratio: v = r::divided(both(t.a), both(t.c), both(1 / t.c), doubt); break;
+    }
+    h = v.h[0], k = v.k[0];
+    return doubt.lanes[0] == 0;
+}
+
+s::Extended reference(s::Env &env, const Case &t)
+{
+    const auto value = [&env](double h, double k) { return env.load(h) + env.load(k); };
+    switch (t.op) {
+    case Op::product: return env.load(t.a) * value(t.b, t.c);
+    case Op::near_sum:
+    case Op::far_sum: return value(t.a, t.b) + env.load(t.c);
+    case Op::quotient:
+    case Op::exact_quotient: return value(t.a, t.b) / value(t.c, t.d);
+    default: return env.load(t.a) / env.load(t.c);
+    }
+}
+
+TEST(Replay, EachOperationRoundsAsTheX87AtItsBoundaries)
+{
+    const char *const names[] = {"product", "near sum", "far sum", "quotient", "exact quotient", "ratio"};
+    std::mt19937_64 g(47);
+    int decided[6] = {}, tried[6] = {}, failures = 0;
+    for (int i = 0; i < 24000 && failures < 5; i++) {
+        const Case t = crafted(g, i % 9);
+        for (const int rounding : harness::kRoundings) {
+            double h, k;
+            bool ok;
+            {
+                const harness::ScopedMode scope({rounding, 64});
+                ok = operated(t, h, k);
+            }
+            s::Env env(s::rounding_from(rounding), 64);
+            const s::Extended want = reference(env, t), got = env.load(h) + env.load(k);
+            tried[static_cast<int>(t.op)]++;
+            decided[static_cast<int>(t.op)] += ok;
+            if ((ok && got != want) || (!ok && t.must_decide)) {
+                failures++;
+                ADD_FAILURE() << std::hexfloat << names[static_cast<int>(t.op)] << " (" << t.a << ", " << t.b << ", "
+                              << t.c << ", " << t.d << ") " << harness::rounding_name(rounding)
+                              << (ok ? ": not the exact format's" : ": in doubt") << ", " << h << " + " << k;
+            }
+        }
+    }
+    for (int op = 0; op < 6; op++)
+        std::printf("%s: %d of %d decided\n", names[op], decided[op], tried[op]);
+}
 
 #if FAST_TEST_MPFR
 
