@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
 // The second decider: what the fast path (fast.h) leaves undecided, the
 // x87's own nine roundings replayed in doubles. Each of the x87's 64-bit
-// values is held exactly, as h + k: h a double, k a multiple of its 64-bit
-// unit G = 2^(e(h) - 63) with |k| below h's 53-bit unit (an Exact64). Each
+// values is held exactly, as h + k (an Exact64): h a double, k a multiple
+// of h's 64-bit unit G = 2^(e(h) - 63) (of G/2 where h is a power of two
+// and the value below it), a few of h's 53-bit units at most. Each
 // operation is computed as h0 + t, to within eta of its exact result, and
 // rounded to G's grid in the caller's own mode (grid_rounded): the two ends
 // t - eta and t + eta must round alike. The x87's part before its store is
@@ -10,6 +11,13 @@
 // x87's store rounds it. Anything in doubt (the two ends apart, a value
 // leaving h0's binade, a sum that cancels deeply) goes on to the exact
 // format (extended.h).
+//
+// Each result's h is the operation's leading double, found first; only
+// its k waits for the rounding, and the next operation's leading part
+// waits for neither, so that the nine roundings overlap. The sums' k may
+// hold all of a far smaller operand, or be far larger than h where they
+// cancel: their results, den and the numerators, are renormalised before
+// their division.
 //
 // It runs only where the fast path ran and r is inexact: the operands lie
 // in [2^-64, 2^64) in magnitude, so every value here, error terms and
@@ -49,25 +57,26 @@ template <bool kExactness> struct Doubt {
 };
 
 // The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
-// grid of h0's binade in the caller's mode, as an Exact64. C = ±1.5·2^52·G,
-// with h0's sign, puts C + x in [2^52 G, 2^53 G), whose doubles are G
-// apart, for any |x| < 2^51 G (each operation keeps |t1 + t2| + eta below
-// 2^49 G): rounding C + x rounds x to G's grid
-// in the caller's mode as h0 + x would round (h0 is a multiple of G, and
-// C·h0 > 0, so that toward zero goes the same way for both); to nearest a
-// tie goes to the even multiple of G for both (C/G and h0/G are even).
-// Each operation makes one of C + t1 and (C + t1) + t2 exact (t1 = 0, or
-// t1 a multiple of G, or t2 = 0 and eta = 0), so each end is rounded once.
-// The two ends the same double, so is the exact result's rounding, and
-// (C + t1 + t2) - C is exact. The result is renormalised (h the 53-bit
-// rounding of h0 + k, whose error, a multiple of G below h's unit, is
-// exact) and kept only in the binade whose grid was used: h with h0's
-// sign and exponent, and no power of two unless the exact result is
-// certainly no nearer zero than h0 (the ends' t1 + t2 ∓ eta, whose signs
-// their roundings keep), so that the exact result lay in that binade (a
-// result within G of h, inside the binade, is in it). Where h0 is a power
-// of two and the exact result certainly nearer zero, the grid is the
-// binade's below, G/2 apart (C halved), where the result then lies.
+// grid of h0's binade in the caller's mode, as the Exact64 h0 + k. C =
+// ±1.5·2^52·G, with h0's sign, puts C + x in [2^52 G, 2^53 G), whose
+// doubles are G apart, for any |x| < 2^51 G (each operation keeps |t1 +
+// t2| + eta below 2^49 G): rounding C + x rounds x to G's grid in the
+// caller's mode as h0 + x would round (h0 is a multiple of G, and C·h0 >
+// 0, so that toward zero goes the same way for both); to nearest a tie
+// goes to the even multiple of G for both (C/G and h0/G are even). Each
+// operation makes one of C + t1 and (C + t1) + t2 exact (t1 = 0, or t1 a
+// multiple of G, or t2 = 0 and eta = 0), so that each sum below is
+// rounded once, and (C + t1 + t2) - C is exact. The ends t2 ∓ eta round
+// no further apart than t2 does (rounding is monotonic): where they agree,
+// k is the exact result's rounding.
+//
+// The result is kept only where it lies in the binade whose grid was
+// used: its 53-bit rounding h0 + k with h0's sign and exponent, and no
+// power of two unless the exact result is certainly no nearer zero than
+// h0 (the ends t1 + t2 ∓ eta, whose signs their roundings keep): a result
+// within G of it, inside the binade, is in it. Where h0 is a power of two
+// and the exact result certainly nearer zero, the grid is the binade's
+// below, G/2 apart (C halved), where the result then lies.
 //
 // The operation is certainly inexact where (k - t1) - t2 is nonzero with
 // eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
@@ -76,24 +85,40 @@ template <bool kExactness> struct Doubt {
 // certainly exact where it is zero with eta zero; else unsure.
 template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
 {
+    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
+    v2 k = ((c + t1) + t2) - c, ct = c + t1;
     const m2 up = h0 > 0;
     const v2 low = t1 + (t2 - eta), high = t1 + (t2 + eta);
-    const m2 inward = (up & (low < 0)) | (~up & (high > 0)), below = (up & (high < 0)) | (~up & (low > 0));
-    const m2 lower = ((bits_of(h0) << 12) == 0) & below;
-    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * lanes::select(lower, both(0x1.8p-12), both(0x1.8p-11));
-    const v2 ct = c + t1;
-    const v2 lo = ct + (t2 - eta), hi = ct + (t2 + eta);
-    const v2 k0 = lo - c;
-    const v2 h = h0 + k0;
-    doubt.lanes |= (bits_of(lo) ^ bits_of(hi)) |
+    const m2 inward = (up & (low < 0)) | (~up & (high > 0));
+    // Below a power of two, known from h0 alone, and so off the path that
+    // the next operation waits for but where h0 is one (rare: a branch).
+    m2 lower = m2{0, 0};
+    const m2 power = (bits_of(h0) << 12) == 0;
+    if (__builtin_expect(!lanes::all_zero(reinterpret_cast<u2>(power)), 0)) {
+        const v2 half = c * 0.5;
+        lower = power & ((up & (high < 0)) | (~up & (low > 0)));
+        k = lanes::select(lower, ((half + t1) + t2) - half, k);
+        ct = lanes::select(lower, half, c) + t1;
+    }
+    const v2 h = h0 + k;
+    doubt.lanes |= (bits_of(ct + (t2 - eta)) ^ bits_of(ct + (t2 + eta))) |
                    (~reinterpret_cast<u2>(lower) &
                     (((bits_of(h) ^ bits_of(h0)) >> 52) | reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward)));
     if constexpr (kExactness) {
-        const m2 inexact = magnitude((k0 - t1) - t2) > eta;
+        const m2 inexact = magnitude((k - t1) - t2) > eta;
         doubt.inexact |= reinterpret_cast<u2>(inexact);
         doubt.unsure |= reinterpret_cast<u2>(~inexact & (eta > 0));
     }
-    return {h, k0 - (h - h0)};
+    return {h0, k};
+}
+
+// v with its h the 53-bit rounding of h + k in the caller's mode (the
+// x87's store of v), and its k the rest, exact: a multiple of v's grid
+// below h's 53-bit unit.
+inline Exact64 normalised(const Exact64 &v)
+{
+    const v2 h = v.h + v.k;
+    return {h, v.k - (h - v.h)};
 }
 
 // 2^-96|q1|: a quotient's error bound (each derivation below stays under
@@ -143,13 +168,14 @@ inline bool is_quotient(double xh, double xk, double dh, double dk, double nh, d
 #endif
 }
 
-// n / den of two Exact64, with ri = 1/den.h rounded. q1 = n.h·ri is within
-// 2ε of n.h/den.h, so the residual n - q1·den, below 2^-50|n.h| in
-// magnitude, is computed by two fused multiply-adds and one sum, each
-// within ε of its result (the first is often exact), within 3·2^-102|n.h|.
-// Multiplied by ri instead of divided by den, it is within 3ε more of
-// t = (n - q1·den)/den: |den.k| < 2^-52|den.h|, ri's error and the
-// product's. In all, t is within 2^-99.4|q1|.
+// n / den of two normalised Exact64, with ri = 1/den.h rounded. q1 =
+// n.h·ri is within 2ε of n.h/den.h, so the residual n - q1·den, below
+// 4·2^-52|n.h| in magnitude (|n.k|, |den.k| below ε of their h), is
+// computed by two fused multiply-adds and one sum, each within ε of its
+// result (the first is often exact), within 7·2^-104|n.h|. Multiplied by
+// ri instead of divided by den, it is within 3ε more of t = (n - q1·den)
+// /den: |den.k| < ε|den.h|, ri's error and the product's. In all, t is
+// within 2^-99.4|q1|.
 //
 // A quotient can be an exact 64-bit value (never a tie: a 65-bit odd
 // significand times a 64-bit one is no 64-bit one), whose ends straddle it
@@ -215,30 +241,34 @@ template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<
 }
 
 // m + w for a double w, in either order, ordered by magnitude from the bit
-// patterns. Where |big| < 2^40|small|, s = big + small rounded: s - big is
+// patterns. Where |big| < 2^39|small|, s = big + small rounded: s - big is
 // exact in every mode, e = small - (s - big) is then the error of s
 // exactly, and so is e + m.k, the rest of the exact sum (its bits span at
-// most 53 places): t1 = e + m.k, t2 = 0. Further apart, s is big itself:
-// - big = m.h: t1 = m.k, a multiple of G, and t2 = w; exact.
+// most 53 places, m.k a multiple of G/2 at worst and below 4 of m.h's
+// 53-bit units): t1 = e + m.k, t2 = 0. Further apart, s is big itself:
+// - big = m.h: t1 = m.k and t2 = w, exact where m.k is a multiple of s's
+//   G, which it is but where m lies below the power of two m.h (left);
 // - big = w: t2 = m.h + m.k, rounded once, within ε|t2| (eta = 4ε|t2|),
 //   however near the sum lies to w's grid, and exact where m.k is zero
 //   (eta zero); only a sum that is exactly a 64-bit value or a tie is
 //   left, where m.k is not zero but m's low 40 bits are.
 // Exact wherever the two are near, so that an exact sum (common) or an
 // exact tie is rounded as the x87 rounds it. A sum that cancels below
-// 2^-38 of its larger operand is left (its t1, m.k, below 2^11 of m.h's
+// 2^-36 of its larger operand is left (its t1, m.k, below 2^13 of m.h's
 // G, may then be too large for the grid's constant); so is a zero one.
 template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExactness> &doubt)
 {
     const m2 m_larger = reinterpret_cast<m2>(bits_of(magnitude(m.h))) >= reinterpret_cast<m2>(bits_of(magnitude(w)));
     const v2 big = lanes::select(m_larger, m.h, w), small = lanes::select(m_larger, w, m.h);
-    const m2 near = magnitude(small) * 0x1p40 > magnitude(big);
+    const m2 near = magnitude(small) * 0x1p39 > magnitude(big);
     const v2 s = big + lanes::select(near, small, both(0));
     const v2 e = small - (s - big), rest = e + m.k;
     const v2 t1 = lanes::select(near, rest, lanes::select(m_larger, m.k, both(0)));
     const v2 t2 = lanes::select(near, both(0), lanes::select(m_larger, e, rest));
     const v2 eta = lanes::select(near | m_larger | (m.k == 0), both(0), magnitude(rest) * 0x1p-50);
-    doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p38 > magnitude(big));
+    const m2 below_power = ((bits_of(m.h) << 12) == 0) & (m.k != 0) & ((bits_of(m.h) ^ bits_of(m.k)) >> 63 != 0);
+    doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p36 > magnitude(big)) |
+                   reinterpret_cast<u2>(below_power & m_larger & ~near);
     return grid_rounded(s, t1, t2, eta, doubt);
 }
 
@@ -254,15 +284,15 @@ enum class Outcome : uint8_t {
 // ordered as the x87 orders them (large, small, and by_d all ones where it
 // divides by d), each of its nine values replayed in turn. x in lane 0, y
 // in lane 1, throughout; r, den and the product that makes den are the
-// same in both. Each part's store is its h: the 53-bit rounding of h + k
-// in the caller's mode, made by the renormalisation.
+// same in both. Each part's store is its normalised h: the 53-bit rounding
+// of h + k in the caller's mode.
 template <bool kExactness = false>
 inline Outcome divide(double a, double b, double large, double small, m2 by_d, __complex__ double &q)
 {
     Doubt<kExactness> doubt;
     const v2 l = both(large), s = both(small);
     const Exact64 r = divided(s, l, 1 / l, doubt);
-    const Exact64 den = sum(product(s, r, doubt), l, doubt);
+    const Exact64 den = normalised(sum(product(s, r, doubt), l, doubt));
     // Dividing by c: x = (b·r + a)/den, y = (b - a·r)/den; by d: x = (a·r
     // + b)/den, y = (b·r - a)/den. The x87 negates a rounded product, never
     // the operand (they differ in the directed modes): m's sign is applied
@@ -271,8 +301,8 @@ inline Outcome divide(double a, double b, double large, double small, m2 by_d, _
     const v2 w = lanes::select(by_d, v2{b, -a}, v2{a, b});
     const v2 sign = lanes::select(by_d, v2{1, 1}, v2{1, -1});
     const Exact64 m = product(u, r, doubt);
-    const Exact64 n = sum({m.h * sign, m.k * sign}, w, doubt);
-    const Exact64 x = divided(n, {both(den.h[0]), both(den.k[0])}, both(1 / den.h[0]), doubt);
+    const Exact64 n = normalised(sum({m.h * sign, m.k * sign}, w, doubt));
+    const Exact64 x = normalised(divided(n, {both(den.h[0]), both(den.k[0])}, both(1 / den.h[0]), doubt));
     __real__ q = x.h[0];
     __imag__ q = x.h[1];
     if (!lanes::all_zero(doubt.lanes))
