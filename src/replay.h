@@ -83,15 +83,15 @@ template <bool kExactness> struct Doubt {
 // within G of each other, or k zero) or above eta in magnitude (eta is at
 // least twice the error it covers, and more than the subtractions' own);
 // certainly exact where it is zero with eta zero; else unsure.
-template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
+// Whether the result lies in the binade whose grid was used, and (where
+// h0 is a power of two and the result certainly below it) the grid of the
+// binade below. Into doubt where it may not.
+template <bool kExactness>
+inline void binade_checked(v2 h0, v2 t1, v2 t2, v2 eta, v2 c, v2 &k, v2 &ct, Doubt<kExactness> &doubt)
 {
-    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
-    v2 k = ((c + t1) + t2) - c, ct = c + t1;
     const m2 up = h0 > 0;
     const v2 low = t1 + (t2 - eta), high = t1 + (t2 + eta);
     const m2 inward = (up & (low < 0)) | (~up & (high > 0));
-    // Below a power of two, known from h0 alone, and so off the path that
-    // the next operation waits for but where h0 is one (rare: a branch).
     m2 lower = m2{0, 0};
     const m2 power = (bits_of(h0) << 12) == 0;
     if (__builtin_expect(!lanes::all_zero(reinterpret_cast<u2>(power)), 0)) {
@@ -101,9 +101,29 @@ template <bool kExactness> inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 e
         ct = lanes::select(lower, half, c) + t1;
     }
     const v2 h = h0 + k;
-    doubt.lanes |= (bits_of(ct + (t2 - eta)) ^ bits_of(ct + (t2 + eta))) |
-                   (~reinterpret_cast<u2>(lower) &
-                    (((bits_of(h) ^ bits_of(h0)) >> 52) | reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward)));
+    doubt.lanes |= ~reinterpret_cast<u2>(lower) &
+                   (((bits_of(h) ^ bits_of(h0)) >> 52) | reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward));
+}
+
+// kShort: the operation keeps |t1 + t2| + eta below 8 of h0's 53-bit units
+// (a product, a quotient), so that its result can leave h0's binade only
+// where h0 lies within 8 units of the binade's ends: the binade is checked
+// there alone, which h0 tells early (a branch, rarely taken). A sum's is
+// checked always.
+template <bool kShort, bool kExactness>
+inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
+{
+    const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
+    v2 k = ((c + t1) + t2) - c, ct = c + t1;
+    if constexpr (kShort) {
+        const u2 fraction = bits_of(h0) & (~uint64_t{0} >> 12);
+        const m2 edge = (fraction - 8) >= ((uint64_t{1} << 52) - 16);  // unsigned: below 8 wraps
+        if (__builtin_expect(!lanes::all_zero(reinterpret_cast<u2>(edge)), 0))
+            binade_checked(h0, t1, t2, eta, c, k, ct, doubt);
+    } else {
+        binade_checked(h0, t1, t2, eta, c, k, ct, doubt);
+    }
+    doubt.lanes |= bits_of(ct + (t2 - eta)) ^ bits_of(ct + (t2 + eta));
     if constexpr (kExactness) {
         const m2 inexact = magnitude((k - t1) - t2) > eta;
         doubt.inexact |= reinterpret_cast<u2>(inexact);
@@ -135,7 +155,7 @@ template <bool kExactness> inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt<kEx
 {
     const v2 q1 = n / den;
     const v2 t = fma(-q1, den, n) * ri;
-    return grid_rounded(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
+    return grid_rounded<true>(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
 }
 
 // x exactly: the 64-bit significands' product, in integers, is n's.
@@ -212,7 +232,7 @@ inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt<kExact
     const v2 q1 = n.h * ri;
     const v2 t = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k) * ri;
     Doubt<kExactness> own;
-    Exact64 x = grid_rounded(q1, both(0), t, quotient_eta(q1), own);
+    Exact64 x = grid_rounded<true>(q1, both(0), t, quotient_eta(q1), own);
     if (__builtin_expect(!lanes::all_zero(own.lanes | own.unsure), 0))
         try_exact(x, n, den, q1, t, own);
     doubt.lanes |= own.lanes;
@@ -237,7 +257,7 @@ template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<
     const m2 pk_larger = reinterpret_cast<m2>(bits_of(magnitude(pk))) >= reinterpret_cast<m2>(bits_of(magnitude(e)));
     const v2 big = lanes::select(pk_larger, pk, e), small = lanes::select(pk_larger, e, pk);
     const m2 exact = (fma(u, m.k, -pk) == 0) & (small - ((big + small) - big) == 0);
-    return grid_rounded(p, both(0), t, lanes::select(exact, both(0), magnitude(t) * 0x1p-50), doubt);
+    return grid_rounded<true>(p, both(0), t, lanes::select(exact, both(0), magnitude(t) * 0x1p-50), doubt);
 }
 
 // m + w for a double w, in either order, ordered by magnitude from the bit
@@ -269,7 +289,7 @@ template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExa
     const m2 below_power = ((bits_of(m.h) << 12) == 0) & (m.k != 0) & ((bits_of(m.h) ^ bits_of(m.k)) >> 63 != 0);
     doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p36 > magnitude(big)) |
                    reinterpret_cast<u2>(below_power & m_larger & ~near);
-    return grid_rounded(s, t1, t2, eta, doubt);
+    return grid_rounded<false>(s, t1, t2, eta, doubt);
 }
 
 // What the replay made of a quotient.
