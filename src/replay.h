@@ -19,12 +19,13 @@
 // cancel: their results, den and the numerators, are renormalised before
 // their division.
 //
-// It runs only where the fast path ran and r is inexact: the operands lie
-// in [2^-64, 2^64) in magnitude, so every value here, error terms and
-// grid constants included, lies between 2^-520 and 2^200 or is zero: no
-// overflow, no tiny result, no invalid operation. Inexact, the one flag
-// raised, the x87 raised too (its r is inexact). Nothing here reads the
-// mode; every argument holds in all four.
+// It runs only where the fast path ran: the operands lie in [2^-64, 2^64)
+// in magnitude, so every value here, error terms and grid constants
+// included, lies between 2^-520 and 2^200 or is zero: no overflow, no tiny
+// result, no invalid operation. Inexact is the one flag raised. Where r is
+// inexact the x87 raised it too; where r is exact, divide<true> tells
+// whether some x87 operation certainly was inexact, or every one certainly
+// exact. Nothing here reads the mode; every argument holds in all four.
 #pragma once
 
 #include <stdint.h>
@@ -56,36 +57,13 @@ template <bool kExactness> struct Doubt {
     u2 lanes = u2{0, 0}, inexact = u2{0, 0}, unsure = u2{0, 0};
 };
 
-// The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
-// grid of h0's binade in the caller's mode, as the Exact64 h0 + k. C =
-// ±1.5·2^52·G, with h0's sign, puts C + x in [2^52 G, 2^53 G), whose
-// doubles are G apart, for any |x| < 2^51 G (each operation keeps |t1 +
-// t2| + eta below 2^49 G): rounding C + x rounds x to G's grid in the
-// caller's mode as h0 + x would round (h0 is a multiple of G, and C·h0 >
-// 0, so that toward zero goes the same way for both); to nearest a tie
-// goes to the even multiple of G for both (C/G and h0/G are even). Each
-// operation makes one of C + t1 and (C + t1) + t2 exact (t1 = 0, or t1 a
-// multiple of G, or t2 = 0 and eta = 0), so that each sum below is
-// rounded once, and (C + t1 + t2) - C is exact. The ends t2 ∓ eta round
-// no further apart than t2 does (rounding is monotonic): where they agree,
-// k is the exact result's rounding.
-//
-// The result is kept only where it lies in the binade whose grid was
-// used: its 53-bit rounding h0 + k with h0's sign and exponent, and no
-// power of two unless the exact result is certainly no nearer zero than
-// h0 (the ends t1 + t2 ∓ eta, whose signs their roundings keep): a result
-// within G of it, inside the binade, is in it. Where h0 is a power of two
-// and the exact result certainly nearer zero, the grid is the binade's
-// below, G/2 apart (C halved), where the result then lies.
-//
-// The operation is certainly inexact where (k - t1) - t2 is nonzero with
-// eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
-// within G of each other, or k zero) or above eta in magnitude (eta is at
-// least twice the error it covers, and more than the subtractions' own);
-// certainly exact where it is zero with eta zero; else unsure.
-// Whether the result lies in the binade whose grid was used, and (where
-// h0 is a power of two and the result certainly below it) the grid of the
-// binade below. Into doubt where it may not.
+// Whether the result lies in the binade whose grid was used: its 53-bit
+// rounding h0 + k with h0's sign and exponent, and no power of two unless
+// the exact result is certainly no nearer zero than h0 (the ends t1 + t2
+// ∓ eta, whose signs their roundings keep): a result within G of it,
+// inside the binade, is in it. Where h0 is a power of two and the exact
+// result certainly nearer zero, the grid is the binade's below, G/2 apart
+// (C halved), where the result then lies. Into doubt where it may not.
 template <bool kExactness>
 inline void binade_checked(v2 h0, v2 t1, v2 t2, v2 eta, v2 c, v2 &k, v2 &ct, Doubt<kExactness> &doubt)
 {
@@ -105,6 +83,26 @@ inline void binade_checked(v2 h0, v2 t1, v2 t2, v2 eta, v2 c, v2 &k, v2 &ct, Dou
                    (((bits_of(h) ^ bits_of(h0)) >> 52) | reinterpret_cast<u2>(((bits_of(h) << 12) == 0) & inward));
 }
 
+// The exact result h0 + t1 + t2 + δ, |δ| <= eta, rounded to the 64-bit
+// grid of h0's binade in the caller's mode, as the Exact64 h0 + k. C =
+// ±1.5·2^52·G, with h0's sign, puts C + x in [2^52 G, 2^53 G), whose
+// doubles are G apart, for any |x| < 2^51 G (each operation keeps |t1 +
+// t2| + eta below 2^49 G): rounding C + x rounds x to G's grid in the
+// caller's mode as h0 + x would round (h0 is a multiple of G, and C·h0 >
+// 0, so that toward zero goes the same way for both); to nearest a tie
+// goes to the even multiple of G for both (C/G and h0/G are even). Each
+// operation makes one of C + t1 and (C + t1) + t2 exact (t1 = 0, or t1 a
+// multiple of G, or t2 = 0 and eta = 0), so that each sum below is
+// rounded once, and (C + t1 + t2) - C is exact. The ends t2 ∓ eta round
+// no further apart than t2 does (rounding is monotonic): where they agree,
+// k is the exact result's rounding.
+//
+// The operation is certainly inexact where (k - t1) - t2 is nonzero with
+// eta zero (k - t1 is exact: a multiple of G where t1 is, else t1 and k
+// within G of each other, or k zero) or above eta in magnitude (eta is at
+// least twice the error it covers, and more than the subtractions' own);
+// certainly exact where it is zero with eta zero; else unsure.
+//
 // kShort: the operation keeps |t1 + t2| + eta below 8 of h0's 53-bit units
 // (a product, a quotient), so that its result can leave h0's binade only
 // where h0 lies within 8 units of the binade's ends: the binade is checked
