@@ -89,6 +89,22 @@ E1n=$(units 2 1 64) An=$(units 2 8 64) Bn=$(units 4 16 64)   # x87.sh, its own u
 KN=7b-104 KNL=5b-53                                          # numerator.sh: 7e^2 S, 2.5e S
 KD=4b-104 KDL=5b-53                                          # divisor.sh: 4e^2 D, 2.5e D
 KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^2 S/D, 9e S/D, 7e
+# The second decider's quotient of two exact 64-bit values (divided in
+# src/replay.h), each normalised, its low part below 2^-51 of its whole
+# (KRN, with room): its tail within KR |n|/D of the exact quotient's, and
+# at most KRLO |n|/D (quotient.sh's q_* scripts, KN = KD = 0).
+KR=1b-98 KRLO=1b-49 KRN=1b-51
+# Its interval's half-width, eta = 2^-k |q1| in src/replay.h, must cover
+# that and the rounding of the interval's ends, within 2^-52 of t ± eta:
+# KR (1 + 2^-50) + 2^-52 (KRLO + 2^-k) <= 2^-k (q1 within 3 ulps of n/D).
+replay=$(dirname "$source")/replay.h
+k=$(sed -n 's/.*inline v2 quotient_eta(v2 q1) { return magnitude(q1) \* 0x1p-\([0-9]*\); }.*/\1/p' "$replay")
+[ -n "$k" ] || { echo "check.sh: no quotient_eta in $replay" >&2; exit 1; }
+value() { echo "$1" | sed 's/b/*2^/; s/\^-\([0-9]*\)/^(-\1)/'; }
+if [ "$(echo "scale=400; $(value $KR) * (1 + 2^(-50)) + 2^(-52) * ($(value $KRLO) + 2^(-$k)) <= 2^(-$k)" | bc)" != 1 ]; then
+  echo "check.sh: the replay's quotient_eta, 2^-$k, does not cover KR = $KR and KRLO = $KRLO" >&2
+  exit 1
+fi
 
 # Every script, into the directory $1, with the constants as they stand.
 generate() {
@@ -96,7 +112,8 @@ generate() {
   # again here, so that --halved's kWithR or kPart halves these too
   kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
   mkdir -p "$d"
-  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq)
+  (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq \
+    replay)
   sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
   sh "$here/x87.sh" "$d/x87_nearest" ne "$E1n" "$An" "$Bn" "$low" "$high"
   sh "$here/numerator.sh" "$d/numerator" "$KN" "$KNL"
@@ -109,6 +126,8 @@ generate() {
   sh "$here/quotient.sh" "$d/quotient_nearest" "$KQ" "$KLO" "$KB" "$KN" "$KNL" "$KD" "$KDL" "$kWithRn" "$kPartn" \
     "$qmax" ne b
   sh "$here/range.sh" "$d/range_nearest" "$low" "$high" "$kWithRn" "$kPartn" ne
+  sh "$here/quotient.sh" "$d/replay" "$KR" "$KRLO" "$KB" 0 "$KRN" 0 "$KRN" "$kWithR" "$kPart" "$qmax" \
+    "ne up dn zr" q
   sh "$here/combination.sh" "$d/combination/combination_nearest.g" 1b-63 1b-52 "$E1n" "$An" "$Bn" "$KQ" "$KLO" \
     "$KB" "$kWithRn" "$kPartn"
 }
@@ -132,7 +151,7 @@ if [ -n "$halved" ]; then
   # fail. To nearest the x87 set is halved in its own unit (the directed
   # constants hold there with room, its unit being half theirs).
   status=0
-  for name in E1 A B E1n An Bn KN KNL KD KDL KQ KLO KB kWithR kPart; do
+  for name in E1 A B E1n An Bn KN KNL KD KDL KQ KLO KB kWithR kPart KR KRLO; do
     eval "saved=\$$name"
     eval "$name=\$(half \"\$saved\")"
     rm -rf "$out/$name"
@@ -147,6 +166,7 @@ if [ -n "$halved" ]; then
       KQ|KLO) set -- "quotient/q*.g";;
       KB) set -- "quotient/b_*.g";;
       kWithR|kPart) set -- "combination/*.g";;
+      KR|KRLO) set -- "replay/q*.g";;
     esac
     results=$(cd "$out/$name" && ls $1 | prove 2>/dev/null)
     failed=$(echo "$results" | grep -vc '^proved' || true)
@@ -203,7 +223,7 @@ bad=$(echo "$results" | grep -v '^proved' || true)
 echo "gappa: $((n - $(echo "$bad" | grep -c . || true))) of $n scripts proved in $seconds s on $jobs jobs;" \
   "slowest: $(echo "$results" | sort -k3 -g | tail -1 | cut -d' ' -f2-)"
 echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart (to nearest $kWithRn, $kPartn)," \
-  "range [2^$low, 2^$high]"
+  "range [2^$low, 2^$high]; from $(basename "$replay"): a quotient's eta 2^-$k |q1|, covering KR = $KR"
 status=0
 [ -z "$bad" ] || status=1
 wait $coq_job

@@ -12,9 +12,11 @@
 # and D in [1, 4] for b_*, where the operands' range keeps |q| below
 # 2^QMAX (the quotient scales with the numerator's pair and inversely
 # with the divisor's, the bound with T over D: coq/Cases.v).
-# Usage: quotient.sh OUTDIR KQ KLO KB KN KNL KD KDL kWithR kPart QMAX [MODES [b]]
+# Usage: quotient.sh OUTDIR KQ KLO KB KN KNL KD KDL kWithR kPart QMAX [MODES [b|q]]
 #   b: the b_* scripts alone (the constants as the code scales them to
-#   nearest, where the q_* scripts are those of every mode).
+#   nearest, where the q_* scripts are those of every mode); q: the q_*
+#   scripts alone (the second decider's quotient of two exact pairs,
+#   src/replay.h: KN = KD = 0).
 set -eu
 out=$1 KQ=$2 KLO=$3 KB=$4 KN=$5 KNL=$6 KD=$7 KDL=$8 kW=$9 kP=${10} QMAX=${11}
 modes=${12:-ne up dn zr} only=${13:-}
@@ -63,6 +65,7 @@ EOG
     printf '$ S in 4;\n$ D in 4;\n'
     } > "$out/${nz}_$mode.g"
   done
+  [ "$only" != q ] || continue
   cat > "$out/b_$mode.g" <<EOG
 #@-Eprecision=100
 # rounding $mode
