@@ -103,19 +103,22 @@ inline void binade_checked(v2 h0, v2 t1, v2 t2, v2 eta, v2 c, v2 &k, v2 &ct, Dou
 // least twice the error it covers, and more than the subtractions' own);
 // certainly exact where it is zero with eta zero; else unsure.
 //
-// kShort: the operation keeps |t1 + t2| + eta below 8 of h0's 53-bit units
-// (a product, a quotient), so that its result can leave h0's binade only
-// where h0 lies within 8 units of the binade's ends: the binade is checked
-// there alone, which h0 tells early (a branch, rarely taken). A sum's is
-// checked always.
-template <bool kShort, bool kExactness>
+// kReach: where nonzero, the operation keeps |t1 + t2| + eta below kReach
+// of h0's 53-bit units (8 for a product or a quotient, 2^14 for den's
+// sum, whose smaller part is below 2^-39 of the larger where it is not
+// near), so that its result can leave h0's binade only where h0 lies
+// within kReach units of the binade's ends: the binade is checked there
+// alone, which h0 tells early (a branch, rarely taken). The numerators'
+// sums, which may cancel, are checked always (kReach zero).
+template <uint64_t kReach, bool kExactness>
 inline Exact64 grid_rounded(v2 h0, v2 t1, v2 t2, v2 eta, Doubt<kExactness> &doubt)
 {
     const v2 c = as_doubles(bits_of(h0) & ~(~uint64_t{0} >> 12)) * 0x1.8p-11;
     v2 k = ((c + t1) + t2) - c, ct = c + t1;
-    if constexpr (kShort) {
+    if constexpr (kReach != 0) {
         const u2 fraction = bits_of(h0) & (~uint64_t{0} >> 12);
-        const m2 edge = (fraction - 8) >= ((uint64_t{1} << 52) - 16);  // unsigned: below 8 wraps
+        // unsigned: a fraction below kReach wraps
+        const m2 edge = (fraction - kReach) >= ((uint64_t{1} << 52) - 2 * kReach);
         if (__builtin_expect(!lanes::all_zero(reinterpret_cast<u2>(edge)), 0))
             binade_checked(h0, t1, t2, eta, c, k, ct, doubt);
     } else {
@@ -153,7 +156,7 @@ template <bool kExactness> inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt<kEx
 {
     const v2 q1 = n / den;
     const v2 t = fma(-q1, den, n) * ri;
-    return grid_rounded<true>(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
+    return grid_rounded<8>(q1, both(0), t, magnitude(t) * 0x1p-50, doubt);
 }
 
 // x exactly: the 64-bit significands' product, in integers, is n's.
@@ -230,7 +233,7 @@ inline Exact64 divided(const Exact64 &n, const Exact64 &den, v2 ri, Doubt<kExact
     const v2 q1 = n.h * ri;
     const v2 t = fma(-q1, den.k, fma(-q1, den.h, n.h) + n.k) * ri;
     Doubt<kExactness> own;
-    Exact64 x = grid_rounded<true>(q1, both(0), t, quotient_eta(q1), own);
+    Exact64 x = grid_rounded<8>(q1, both(0), t, quotient_eta(q1), own);
     if (__builtin_expect(!lanes::all_zero(own.lanes | own.unsure), 0))
         try_exact(x, n, den, q1, t, own);
     doubt.lanes |= own.lanes;
@@ -255,7 +258,7 @@ template <bool kExactness> inline Exact64 product(v2 u, const Exact64 &m, Doubt<
     const m2 pk_larger = reinterpret_cast<m2>(bits_of(magnitude(pk))) >= reinterpret_cast<m2>(bits_of(magnitude(e)));
     const v2 big = lanes::select(pk_larger, pk, e), small = lanes::select(pk_larger, e, pk);
     const m2 exact = (fma(u, m.k, -pk) == 0) & (small - ((big + small) - big) == 0);
-    return grid_rounded<true>(p, both(0), t, lanes::select(exact, both(0), magnitude(t) * 0x1p-50), doubt);
+    return grid_rounded<8>(p, both(0), t, lanes::select(exact, both(0), magnitude(t) * 0x1p-50), doubt);
 }
 
 // m + w for a double w, in either order, ordered by magnitude from the bit
@@ -278,8 +281,9 @@ template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExa
 {
     const m2 m_larger = reinterpret_cast<m2>(bits_of(magnitude(m.h))) >= reinterpret_cast<m2>(bits_of(magnitude(w)));
     const v2 big = lanes::select(m_larger, m.h, w), small = lanes::select(m_larger, w, m.h);
-    const m2 near = magnitude(small) * 0x1p39 > magnitude(big);
-    const v2 s = big + lanes::select(near, small, both(0));
+    // near and s without waiting for the order
+    const m2 near = (magnitude(m.h) * 0x1p39 > magnitude(w)) & (magnitude(w) * 0x1p39 > magnitude(m.h));
+    const v2 s = lanes::select(near, m.h + w, big);
     const v2 e = small - (s - big), rest = e + m.k;
     const v2 t1 = lanes::select(near, rest, lanes::select(m_larger, m.k, both(0)));
     const v2 t2 = lanes::select(near, both(0), lanes::select(m_larger, e, rest));
@@ -287,7 +291,20 @@ template <bool kExactness> inline Exact64 sum(const Exact64 &m, v2 w, Doubt<kExa
     const m2 below_power = ((bits_of(m.h) << 12) == 0) & (m.k != 0) & ((bits_of(m.h) ^ bits_of(m.k)) >> 63 != 0);
     doubt.lanes |= ~reinterpret_cast<u2>(magnitude(s) * 0x1p36 > magnitude(big)) |
                    reinterpret_cast<u2>(below_power & m_larger & ~near);
-    return grid_rounded<false>(s, t1, t2, eta, doubt);
+    return grid_rounded<0>(s, t1, t2, eta, doubt);
+}
+
+// c·r + d or d·r + c: sum's case where w, the larger divisor part, is the
+// larger, and of m's sign (d·r has c's sign, and at most c's magnitude),
+// so that it neither cancels nor needs ordering. Its reach is 2^14 units.
+template <bool kExactness> inline Exact64 den_sum(const Exact64 &m, v2 w, Doubt<kExactness> &doubt)
+{
+    const m2 near = magnitude(m.h) * 0x1p39 > magnitude(w);
+    const v2 s = lanes::select(near, w + m.h, w);
+    const v2 rest = (m.h - (s - w)) + m.k;
+    const v2 eta = lanes::select(near | (m.k == 0), both(0), magnitude(rest) * 0x1p-50);
+    return grid_rounded<uint64_t{1} << 14>(s, lanes::select(near, rest, both(0)), lanes::select(near, both(0), rest),
+                                            eta, doubt);
 }
 
 // What the replay made of a quotient.
@@ -310,7 +327,7 @@ inline Outcome divide(double a, double b, double large, double small, m2 by_d, _
     Doubt<kExactness> doubt;
     const v2 l = both(large), s = both(small);
     const Exact64 r = divided(s, l, 1 / l, doubt);
-    const Exact64 den = normalised(sum(product(s, r, doubt), l, doubt));
+    const Exact64 den = normalised(den_sum(product(s, r, doubt), l, doubt));
     // Dividing by c: x = (b·r + a)/den, y = (b - a·r)/den; by d: x = (a·r
     // + b)/den, y = (b·r - a)/den. The x87 negates a rounded product, never
     // the operand (they differ in the directed modes): m's sign is applied

@@ -385,7 +385,7 @@ TEST(Replay, DecidesWhatTheFastPathLeavesAsTheExactFormatDoes)
 // same 64-bit value in every mode; and where its result is exact at a
 // boundary it must not be in doubt (an exact sum, an exact quotient, a
 // product by a power of two).
-enum class Op { product, near_sum, far_sum, quotient, exact_quotient, ratio };
+enum class Op { product, near_sum, far_sum, den_sum, quotient, exact_quotient, ratio };
 struct Case {
     Op op;
     double a, b, c, d;  // the operands as pairs, or doubles (a, c), by op
@@ -422,15 +422,23 @@ Case crafted(std::mt19937_64 &g, int which)
         const uint64_t unit = uint64_t{1} << (q + 1), i = (top | (g() & ((uint64_t{1} << 52) - 1))) & ~(unit - 1);
         const uint64_t lows2[] = {0, unit / 2, unit / 2 + 1, unit / 2 - 1};
         split(i | lows2[g() % 4], e, h, k);
+        // den's sum, half the time: w the larger and of m's sign
+        if (g() & 1)
+            return {Op::den_sum, h, k, std::fabs(w), 0, true};
         return {Op::near_sum, sign * h, sign * k, w, 0, true};
     }
     case 2: {
         // w + m, m below 2^-42 of w: m.h on w's grid or midway, m.k
-        // nothing or one unit of m's own either side.
-        const double w = std::ldexp(1 + static_cast<double>(g() >> 12) * 0x1p-52, e) * (g() & 1 ? -1 : 1);
+        // nothing or one unit of m's own either side; w now and then
+        // within 2^-39 of the power of two above it.
+        const double w = std::ldexp(g() % 4 ? 1 + static_cast<double>(g() >> 12) * 0x1p-52
+                                            : 2 - static_cast<double>(g() % (1 << 14)) * 0x1p-52,
+                                    e) * (g() & 1 ? -1 : 1);
         const double unit = std::ldexp(1.0, e - 63);
         h = (static_cast<double>(g() % (1 << 20)) + (g() & 1 ? 0.5 : 0)) * unit + unit;
         k = static_cast<double>(static_cast<int>(g() % 3) - 1) * std::ldexp(1.0, std::ilogb(h) - 63);
+        if (g() & 1)
+            return {Op::den_sum, h, k, std::fabs(w), 0, false};
         return {Op::far_sum, sign * h, sign * k, w, 0, false};
     }
     case 3: {
@@ -495,6 +503,7 @@ __attribute__((noipa)) bool operated(const Case &t, double &h, double &k)
     case Op::product: v = r::product(both(t.a), r::Exact64{both(t.b), both(t.c)}, doubt); break;
     case Op::near_sum:
     case Op::far_sum: v = r::sum(m, both(t.c), doubt); break;
+    case Op::den_sum: v = r::den_sum(m, both(t.c), doubt); break;
     case Op::quotient:
     case Op::exact_quotient: v = r::divided(m, r::Exact64{both(t.c), both(t.d)}, both(1 / t.c), doubt); break;
     case Op::ratio: v = r::divided(both(t.a), both(t.c), both(1 / t.c), doubt); break;
@@ -509,7 +518,8 @@ s::Extended reference(s::Env &env, const Case &t)
     switch (t.op) {
     case Op::product: return env.load(t.a) * value(t.b, t.c);
     case Op::near_sum:
-    case Op::far_sum: return value(t.a, t.b) + env.load(t.c);
+    case Op::far_sum:
+    case Op::den_sum: return value(t.a, t.b) + env.load(t.c);
     case Op::quotient:
     case Op::exact_quotient: return value(t.a, t.b) / value(t.c, t.d);
     default: return env.load(t.a) / env.load(t.c);
@@ -518,9 +528,9 @@ s::Extended reference(s::Env &env, const Case &t)
 
 TEST(Replay, EachOperationRoundsAsTheX87AtItsBoundaries)
 {
-    const char *const names[] = {"product", "near sum", "far sum", "quotient", "exact quotient", "ratio"};
+    const char *const names[] = {"product", "near sum", "far sum", "den's sum", "quotient", "exact quotient", "ratio"};
     std::mt19937_64 g(47);
-    int decided[6] = {}, tried[6] = {}, failures = 0;
+    int decided[7] = {}, tried[7] = {}, failures = 0;
     for (int i = 0; i < 24000 && failures < 5; i++) {
         const Case t = crafted(g, i % 9);
         for (const int rounding : harness::kRoundings) {
@@ -531,18 +541,22 @@ TEST(Replay, EachOperationRoundsAsTheX87AtItsBoundaries)
                 ok = operated(t, h, k);
             }
             s::Env env(s::rounding_from(rounding), 64);
-            const s::Extended want = reference(env, t), got = env.load(h) + env.load(k);
+            // h + k summed down and up: the same where it is a 64-bit value
+            s::Env down(s::Rounding::down, 64), up(s::Rounding::up, 64);
+            const s::Extended want = reference(env, t), got = down.load(h) + down.load(k);
+            const bool value64 = got == up.load(h) + up.load(k);
             tried[static_cast<int>(t.op)]++;
             decided[static_cast<int>(t.op)] += ok;
-            if ((ok && got != want) || (!ok && t.must_decide)) {
+            if ((ok && (!value64 || got != want)) || (!ok && t.must_decide)) {
                 failures++;
                 ADD_FAILURE() << std::hexfloat << names[static_cast<int>(t.op)] << " (" << t.a << ", " << t.b << ", "
                               << t.c << ", " << t.d << ") " << harness::rounding_name(rounding)
-                              << (ok ? ": not the exact format's" : ": in doubt") << ", " << h << " + " << k;
+                              << (!ok ? ": in doubt" : !value64 ? ": no 64-bit value" : ": not the exact format's")
+                              << ", " << h << " + " << k;
             }
         }
     }
-    for (int op = 0; op < 6; op++)
+    for (int op = 0; op < 7; op++)
         std::printf("%s: %d of %d decided\n", names[op], decided[op], tried[op]);
 }
 
