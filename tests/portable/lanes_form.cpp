@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fast.h"
+#include "replay.h"
 
 namespace f = divdc3::fast;
 
@@ -45,6 +46,20 @@ __attribute__((noipa)) Evaluated evaluate(double a, double b, double c, double d
     for (int i = 0; i < 2; i++)
         out.hi[i] = bits(e.hi[i]), out.lo[i] = bits(e.lo[i]), out.bound[i] = bits(e.bound[i]);
     return out;
+}
+
+// The second decider, as the routine calls it: the outcome, and q where
+// it decided (with an exact r, whether the x87 raised inexact too).
+__attribute__((noipa)) int replay(double a, double b, double c, double d, bool exact_r, uint64_t q[2])
+{
+    namespace r = divdc3::replay;
+    const f::Divisor v = f::ordered(c, d);
+    __complex__ double z = 0;
+    const r::Outcome o = exact_r ? r::divide<true>(a, b, v.large[0], v.small[0], v.by_d, z)
+                                 : r::divide(a, b, v.large[0], v.small[0], v.by_d, z);
+    q[0] = o == r::Outcome::in_doubt ? 0 : bits(__real__ z);
+    q[1] = o == r::Outcome::in_doubt ? 0 : bits(__imag__ z);
+    return static_cast<int>(o);
 }
 
 } // namespace DIVDC3_LANES_FORM

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
-// The fast path (src/fast.h) built twice, for lanes_test.cpp: as the
-// routine is, with the target's vector forms of lanes.h (vector_form), and
+// The fast path (src/fast.h) and its second decider (src/replay.h) built
+// twice, for lanes_test.cpp: as the routine is, with the target's vector
+// forms of lanes.h (vector_form), and
 // with the scalar forms, one fused multiply-add a lane (scalar_form,
 // lanes_form.cpp built with DIVDC3_LANE_BY_LANE). Each call is opaque, so
 // that the caller's mode and flags around it hold for all of it.
@@ -15,7 +16,8 @@ struct Evaluated {
 #define DIVDC3_LANES_FORM_DECLARATIONS                                                   \
     int divide(double a, double b, double c, double d, uint64_t q[2]);  /* the exit */  \
     int exactly(double a, double b, double c, double d, uint64_t q[2]); /* in range */  \
-    Evaluated evaluate(double a, double b, double c, double d);         /* in range */
+    Evaluated evaluate(double a, double b, double c, double d);         /* in range */ \
+    int replay(double a, double b, double c, double d, bool exact_r, uint64_t q[2]); /* in range */
 
 namespace vector_form {
 DIVDC3_LANES_FORM_DECLARATIONS

@@ -72,7 +72,7 @@ bool in_fast_range(double v) { return std::isfinite(v) && v != 0 && std::ilogb(v
 TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
 {
     std::mt19937_64 g(2912);
-    int exits[5] = {}, exact_exits[5] = {}, mismatches = 0;
+    int exits[5] = {}, exact_exits[5] = {}, replayed[2][4] = {}, mismatches = 0;
     for (int i = 0; i < 40000 && mismatches < 10; i++) {
         double a, b, c, d;
         operands(g, i, a, b, c, d);
@@ -100,6 +100,15 @@ TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
             for (int lane = 0; lane < 2; lane++)
                 if (v.hi[lane] != s.hi[lane] || v.lo[lane] != s.lo[lane] || v.bound[lane] != s.bound[lane])
                     report(lane ? "y's lane values" : "x's lane values");
+            // the second decider, where the routine calls it
+            if (vd.exit == 2 || vd.exit == 3) {
+                const bool exact_r = vd.exit == 2;
+                const Outcome vr = flagged([&](uint64_t *q) { return vector_form::replay(a, b, c, d, exact_r, q); });
+                const Outcome sr = flagged([&](uint64_t *q) { return scalar_form::replay(a, b, c, d, exact_r, q); });
+                if (!(vr == sr))
+                    report("the second decider's outcomes, quotients or flags");
+                replayed[exact_r][vr.exit]++;
+            }
         }
     }
     // Every exit taken, many times (fast.h's Exit: decided, out_of_range,
@@ -111,6 +120,14 @@ TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
         EXPECT_GT(exits[e], 1000) << "divide's exit " << e;
     for (const int e : {0, 3, 4})
         EXPECT_GT(exact_exits[e], 1000) << "exactly's exit " << e;
+    // The second decider's (replay.h's Outcome: in doubt, decided; with an
+    // exact r in doubt, decided, inexact, exact).
+    std::printf("second decider: r inexact %d in doubt, %d decided; exact r %d in doubt, %d unsure, %d inexact, "
+                "%d exact\n",
+                replayed[0][0], replayed[0][1], replayed[1][0], replayed[1][1], replayed[1][2], replayed[1][3]);
+    EXPECT_GT(replayed[0][1], 1000);
+    for (const int o : {2, 3})
+        EXPECT_GT(replayed[1][o], 1000) << "the second decider's outcome " << o << " with an exact r";
 }
 
 } // namespace
