@@ -3,7 +3,8 @@
 // x87's own nine roundings replayed in doubles. Each of the x87's 64-bit
 // values is held exactly, as h + k (an Exact64): h a double, k a multiple
 // of h's 64-bit unit G = 2^(e(h) - 63) (of G/2 where h is a power of two
-// and the value below it), a few of h's 53-bit units at most. Each
+// and the value below it), a few of h's 53-bit units at most but where a
+// sum made it (below). Each
 // operation is computed as h0 + t, to within eta of its exact result, and
 // rounded to G's grid in the caller's own mode (grid_rounded): the two ends
 // t - eta and t + eta must round alike. The x87's part before its store is
