@@ -143,9 +143,10 @@ inline Exact64 normalised(const Exact64 &v)
     return {h, v.k - (h - v.h)};
 }
 
-// 2^-96|q1|: a quotient's error bound (each derivation below stays under
-// 2^-98). Ends that far apart straddle a rounding boundary, G/2 apart,
-// once in some 2^31 quotients.
+// 2^-96|q1|: a quotient of two exact values' error bound, which covers the
+// 2^-98|n|/D proved of its tail and the rounding of its ends
+// (proof/check.sh checks that it does). Ends that far apart straddle a
+// rounding boundary, G/2 apart, once in some 2^31 quotients.
 inline v2 quotient_eta(v2 q1) { return magnitude(q1) * 0x1p-96; }
 
 
@@ -194,10 +195,11 @@ inline bool is_quotient(double xh, double xk, double dh, double dk, double nh, d
 // n.h·ri is within 2ε of n.h/den.h, so the residual n - q1·den, below
 // 4·2^-52|n.h| in magnitude (|n.k|, |den.k| below ε of their h), is
 // computed by two fused multiply-adds and one sum, each within ε of its
-// result (the first is often exact), within 7·2^-104|n.h|. Multiplied by
-// ri instead of divided by den, it is within 3ε more of t = (n - q1·den)
-// /den: |den.k| < ε|den.h|, ri's error and the product's. In all, t is
-// within 2^-99.4|q1|.
+// result (the first is often exact). Multiplied by ri instead of divided
+// by den, it is within 3ε more of t = (n - q1·den)/den: |den.k| <
+// ε|den.h|, ri's error and the product's. In all, t is within 2^-98|n|/D
+// of the exact tail, and at most 2^-49|n|/D (proof/quotient.sh's scripts,
+// the pairs exact, each mode; 2^-99 fails in the directed modes).
 //
 // A quotient can be an exact 64-bit value (never a tie: a 65-bit odd
 // significand times a 64-bit one is no 64-bit one), whose ends straddle it
