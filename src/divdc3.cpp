@@ -123,27 +123,10 @@ __attribute__((noinline, flatten)) __complex__ double exact_format(double a, dou
     return in_exact_format(a, b, c, d, raised, kept);
 }
 
-// What the fast path (fast.h) did not decide. An undecided quotient with
-// an inexact r has raised inexact (r itself), and in range that is all the
-// x87 raises: the second decider (replay.h) replays its roundings, and
-// where a value is in doubt the exact format decides, with feraiseexcept,
-// which costs more than the whole fast path, left out. An exact r is taken
-// on by its own path, which needs the inexact flag as the caller left it:
-// read here, inline (status.h), before any inexact operation; the empty
-// asm makes the evaluation's operands depend on the reading, so that no
-// operation of it is moved above it. What that path leaves, the replay
-// decides where some x87 operation is certainly inexact (the x87 then
-// raises inexact, as the evaluation did) or where every one is certainly
-// exact (the x87 raises nothing: inexact is put back as the caller left
-// it). Anything else goes on with the
-// flag read again: what the evaluation raised, the exact format leaves
-// raised where the x87 raises it too, and clears where the caller had not
-// raised it and the x87 does not. (Operands out of range go to the exact
-// format at once: nothing has run.)
 // The second decider, then the exact format, for an inexact r (the flags
-// as the fast path left them) or an exact one (before: the inexact flag
-// as the caller left it). Out of line, so that the exact-r path's common
-// exit keeps a frame with nothing to save.
+// as the fast path left them) and for an exact one (before: the inexact
+// flag as the caller left it). Out of line, so that the exact-r path's
+// common exit keeps a frame with nothing to save.
 __attribute__((noinline)) __complex__ double replayed(double a, double b, double c, double d)
 {
     namespace f = divdc3::fast;
@@ -176,6 +159,23 @@ __attribute__((noinline)) __complex__ double replayed_exact_ratio(double a, doub
     return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
 }
 
+// What the fast path (fast.h) did not decide. An undecided quotient with
+// an inexact r has raised inexact (r itself), and in range that is all the
+// x87 raises: the second decider (replay.h) replays its roundings, and
+// where a value is in doubt the exact format decides, with feraiseexcept,
+// which costs more than the whole fast path, left out. An exact r is taken
+// on by its own path, which needs the inexact flag as the caller left it:
+// read here, inline (status.h), before any inexact operation; the empty
+// asm makes the evaluation's operands depend on the reading, so that no
+// operation of it is moved above it. What that path leaves, the replay
+// decides where some x87 operation is certainly inexact (the x87 then
+// raises inexact, as the evaluation did) or where every one is certainly
+// exact (the x87 raises nothing: inexact is put back as the caller left
+// it). Anything else goes on with the flag read again: what the
+// evaluation raised, the exact format leaves raised where the x87 raises
+// it too, and clears where the caller had not raised it and the x87 does
+// not. (Operands out of range go to the exact format at once: nothing has
+// run.)
 __attribute__((noinline)) __complex__ double after_fast_path(double a, double b, double c, double d,
                                                              divdc3::fast::Exit exit)
 {
