@@ -184,7 +184,14 @@ inline bool is_quotient(double xh, double xk, double dh, double dk, double nh, d
     const int shift = exponent(nh) - exponent(xh) - exponent(dh) + 63;
     if (shift < 0 || shift > 64 || ((xh < 0) != (dh < 0)) != (nh < 0))
         return false;
-    return static_cast<unsigned __int128>(ix) * id == static_cast<unsigned __int128>(in) << shift;
+    // The product's halves against In·2^s's, in 64-bit shifts: a 128-bit
+    // one by a variable count is a call of the compiler's runtime on some
+    // targets, which the object must not make.
+    const unsigned __int128 product = static_cast<unsigned __int128>(ix) * id;
+    const uint64_t high = static_cast<uint64_t>(product >> 64), low = static_cast<uint64_t>(product);
+    if (shift == 64)
+        return low == 0 && high == in;
+    return low == in << shift && high == (shift == 0 ? 0 : in >> (64 - shift));
 #else
     (void)xh, (void)xk, (void)dh, (void)dk, (void)nh, (void)nk;
     return false;
