@@ -230,11 +230,17 @@ __attribute__((flatten)) __complex__ double quotient(double a, double b, double 
 //
 // Two entries run the one quotient: the baseline one for every i686, which
 // loads each double whole, and one for processors with SSE2, which joins
-// each double's halves first (x87.h). __divdc3 is an indirect function
-// whose resolver, run once when the program is loaded, picks one of them
-// by CPUID; the common path of either pays for no choice but the jump of
-// the call's PLT slot.
+// each double's halves first (x87.h). In the default object __divdc3 is
+// an indirect function whose resolver, run once when the program is
+// loaded, picks one of them by CPUID; the common path of either pays for
+// no choice but the jump of the call's PLT slot. Only a loader that
+// applies R_386_IRELATIVE runs that resolver (glibc's, in every kind of
+// link; musl's does not), so a plain object is built as well for each
+// entry, DIVDC3_PLAIN_ENTRY naming its arithmetic: there __divdc3 is that
+// entry itself, the same instructions.
+#if !defined(DIVDC3_PLAIN_ENTRY)
 DIVDC3_ENTRY quotient(Operands o) __asm__("__divdc3") __attribute__((ifunc("divdc3_resolve")));
+#endif
 
 namespace {
 
@@ -284,6 +290,8 @@ __complex__ double recovering(Operands o)
         return q;                                                                                    \
     DIVDC3_RECOVER(o)
 
+#if !defined(DIVDC3_PLAIN_ENTRY)
+
 // The entries: local symbols, each starting a 64-byte block.
 #define DIVDC3_I386_ENTRY __attribute__((aligned(64), used, noinline)) __complex__ double
 DIVDC3_I386_ENTRY baseline(Operands o) __asm__("divdc3_x87");
@@ -294,18 +302,37 @@ __complex__ double joined(Operands o) { DIVDC3_DIVIDE(divdc3::X87Joined, o); }
 
 using Entry = __complex__ double(Operands);
 
+} // namespace
+
+// glibc's, which no other C library defines. The resolver names it, and
+// never calls it, so that a link against another C library fails ("in
+// function divdc3_resolve: undefined reference to gnu_get_libc_version"):
+// musl applies no IRELATIVE, and a static program's call would run the
+// resolver as the routine, returning garbage with nothing said.
+extern "C" const char *gnu_get_libc_version() noexcept;
+
+namespace {
+
 // CPUID's leaf 1 says in bit 26 of edx whether SSE2 is there; every i686
 // has the leaf. The resolver runs before the program's own code, in a
 // static program before the C library is set up: it calls nothing.
 __attribute__((used)) Entry *resolve() __asm__("divdc3_resolve");
 Entry *resolve()
 {
+    __asm__ volatile("" : : "r"(&gnu_get_libc_version));
     uint32_t eax = 1, ebx, ecx = 0, edx;
     __asm__("cpuid" : "+a"(eax), "=b"(ebx), "+c"(ecx), "=d"(edx));
     return edx & (uint32_t{1} << 26) ? joined : baseline;
 }
 
+#endif
+
 } // namespace
+
+#if defined(DIVDC3_PLAIN_ENTRY)
+DIVDC3_X87_ENTRY quotient(Operands o) __asm__("__divdc3");
+__complex__ double quotient(Operands o) { DIVDC3_DIVIDE(divdc3::DIVDC3_PLAIN_ENTRY, o); }
+#endif
 
 #else
 
