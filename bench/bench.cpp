@@ -57,6 +57,12 @@ PLACED(bench_branch_floor_sse2)
 // Another build's object (bench/CMakeLists.txt: DIVDC3_BENCH_REFERENCE).
 __complex__ double bench_reference(double, double, double, double);
 #endif
+#if BENCH_PLAIN
+// The plain i386 objects' __divdc3 (bench/CMakeLists.txt: DIVDC3_PLAIN):
+// divdc3-plain.o's, the baseline entry's code, and divdc3-plain-sse2.o's.
+__complex__ double bench_plain(double, double, double, double);
+__complex__ double bench_plain_sse2(double, double, double, double);
+#endif
 __complex__ double bench_call_only(double, double, double, double);
 __complex__ double bench_three_divisions(double, double, double, double);
 #endif
@@ -224,6 +230,13 @@ const Function kFunctions[] = {
     {"naive_inline", nullptr},
 #if BENCH_REFERENCE
     {"reference", bench_reference},
+#endif
+#if BENCH_PLAIN
+    {"plain", bench_plain},
+    {"plain_sse2", bench_plain_sse2},
+    // The default object's indirect function: its address, as the loader
+    // resolves it, is the entry the resolver picked for this processor.
+    {"ifunc", __divdc3},
 #endif
 };
 constexpr size_t kOffsets = 4;  // kFunctions[path.routine + i] sits at 16 i, and so on
@@ -514,9 +527,62 @@ public:
                                 goals.empty() ? "-" : goals.c_str());
 #endif
                 }
+#if BENCH_PLAIN
+        print_plain();
+#endif
     }
 
 private:
+#if BENCH_PLAIN
+    // The plain objects beside what each stands in for, from the same runs:
+    // divdc3-plain.o beside the reference, divdc3-plain-sse2.o beside the
+    // default object's __divdc3, each with the same caller.
+    void print_plain()
+    {
+        std::printf("\nThe plain objects as delivered, each placed at offset 0: \"plain\" is divdc3-plain.o (the\n"
+                    "baseline entry's code), \"plain_sse2\" divdc3-plain-sse2.o (the SSE2 entry's), \"__divdc3\" the\n"
+                    "default object's indirect function called through its own symbol (the entry its resolver\n"
+                    "picked for this processor), ns per call in the same runs as above; /entry is the time over the\n"
+                    "default object's copy of the same entry at offset 0 (the table's divdc3 column). The goals,\n"
+                    "for each common-path class with each caller: plain within 1.05 of the reference with the same\n"
+                    "caller (/ref), plain_sse2 within 1.05 of __divdc3 with the same caller (/ifunc).\n");
+        std::printf("%-10s %-19s %-18s %9s %7s %6s %6s %8s %6s %10s %6s %6s  %s\n", "measure", "caller", "class",
+                    "reference", "plain", "/ref", "/entry", "__divdc3", "/entry", "plain_sse2", "/ifunc", "/entry",
+                    "goals");
+        for (const char *measure : {"throughput", "latency"})
+            for (const Caller &c : kCallers)
+                for (const Class &k : kClasses) {
+                    const auto it = results_.find(std::string(measure) + "/" + c.name + "/" + k.name);
+                    if (it == results_.end())
+                        continue;
+                    std::map<std::string, std::vector<double>> &m = it->second;
+                    const auto ns = [&m](const std::string &name) { return median(m[name + "_ns"]); };
+                    const std::string at = "@" + std::to_string(16 * delivered_offset());
+                    const double plain = ns("plain"), plain_sse2 = ns("plain_sse2"), ifunc = ns("ifunc");
+                    std::string goals;
+                    const auto judge = [&goals](double value, double limit, const char *what) {
+                        char v[48];
+                        std::snprintf(v, sizeof v, "%s%.2f%s %s", goals.empty() ? "" : ", ", limit, what,
+                                      value <= limit ? "met" : "MISSED");
+                        goals += v;
+                    };
+                    char reference[16] = "-", to_reference[16] = "-";
+#if BENCH_REFERENCE
+                    std::snprintf(reference, sizeof reference, "%.2f", ns("reference"));
+                    std::snprintf(to_reference, sizeof to_reference, "%.3f", plain / ns("reference"));
+                    if (!k.recovery)
+                        judge(plain / ns("reference"), 1.05, "/ref");
+#endif
+                    if (!k.recovery)
+                        judge(plain_sse2 / ifunc, 1.05, "/ifunc");
+                    std::printf("%-10s %-19s %-18s %9s %7.2f %6s %6.3f %8.2f %6.3f %10.2f %6.3f %6.3f  %s\n", measure,
+                                c.name, k.name, reference, plain, to_reference, plain / ns("divdc3" + at), ifunc,
+                                ifunc / ns("sse2:divdc3" + at), plain_sse2, plain_sse2 / ifunc,
+                                plain_sse2 / ns("sse2:divdc3" + at), goals.empty() ? "-" : goals.c_str());
+                }
+    }
+#endif
+
     std::map<std::string, std::map<std::string, std::vector<double>>> results_;
 };
 
@@ -559,6 +625,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s is not where its name says\n", kFunctions[f].name);
             return 1;
         }
+#if BENCH_PLAIN
+    for (const Quotient plain : {bench_plain, bench_plain_sse2})
+        if (reinterpret_cast<uintptr_t>(plain) % 64 != 0) {
+            std::fprintf(stderr, "a plain object's __divdc3 does not start a 64-byte block\n");
+            return 1;
+        }
+#endif
 #endif
     for (const char *measure : {"throughput", "latency"})
         for (const Caller &c : kCallers)

@@ -3,6 +3,10 @@
 # Checks the delivered object as a linker and a loader see it.
 # usage: object_test.sh OBJECT ARCHIVE INCLUDE_DIR WORK_DIR x87|soft CC CXX [-m32|-m64]
 # (no -m flag for a cross compiler, which knows its target)
+# An i386 x87 object is the indirect one unless DIVDC3_ENTRIES says plain
+# or plain-sse2 (its __divdc3 one entry itself); DIVDC3_SAME_CODE_AS=OBJECT
+# then names the indirect object whose entry it must repeat instruction for
+# instruction.
 set -eu
 object=$1 archive=$2 include=$3 work=$4 arithmetic=$5 cc=$6 cxx=$7 bits=${8:-}
 mkdir -p "$work"
@@ -40,8 +44,11 @@ readelf -sW "$object" | sed 's/ \[<localentry>: [0-9]*\]//' | awk '$5 == "GLOBAL
 defined=$(awk '$7 != "UND" && $8 !~ /^__x86\.get_pc_thunk\./' globals.txt)
 # On i386 the x87 routine's symbol is an indirect function: its resolver
 # picks the SSE2 entry or the baseline one, both local symbols.
+entries=none
+[ "$arithmetic" = x87 ] && [ "$class" = ELF32 ] && entries=${DIVDC3_ENTRIES:-indirect}
+case $entries in none | indirect | plain | plain-sse2) ;; *) echo "FAIL: DIVDC3_ENTRIES=$entries" >&2; exit 1 ;; esac
 kind=FUNC
-[ "$arithmetic" = x87 ] && [ "$class" = ELF32 ] && kind=IFUNC
+[ "$entries" = indirect ] && kind=IFUNC
 [ "$(echo "$defined" | awk '{print $4, $5, $6, $8}')" = "$kind GLOBAL HIDDEN __divdc3" ] ||
   fail "global definitions are not just the hidden function __divdc3 ($kind): $defined"
 awk '$7 != "UND" && $8 ~ /^__x86\.get_pc_thunk\./ && $6 != "HIDDEN"' globals.txt | grep . &&
@@ -69,7 +76,8 @@ case $target in
   x86_64-* | aarch64-* | s390x-* | powerpc64*-* | riscv64-*) inline_status=1 ;;
   *) inline_status=0 ;;
 esac
-if [ "$arithmetic" = x87 ]; then allowed="copysign"
+if [ "$entries" = indirect ]; then allowed="copysign gnu_get_libc_version"
+elif [ "$arithmetic" = x87 ]; then allowed="copysign"
 elif [ "$inline_status" = 1 ]; then allowed="copysign feraiseexcept"
 elif [ "$fast" = 1 ]; then allowed="copysign fegetround feraiseexcept fetestexcept feclearexcept"
 else allowed="copysign fegetround feraiseexcept"; fi
@@ -84,6 +92,10 @@ for symbol in $undefined; do
 done
 required=copysign
 [ "$arithmetic" = soft ] && required="copysign feraiseexcept"
+# The indirect object names glibc's gnu_get_libc_version from its resolver
+# alone, and never calls it: a link against a C library whose loader would
+# not run the resolver then fails.
+[ "$entries" = indirect ] && required="copysign gnu_get_libc_version"
 for symbol in $required; do
   echo "$undefined" | grep -qx "$symbol" || fail "no reference to $symbol"
 done
@@ -126,25 +138,64 @@ awk -v absolute="$absolute" '/^Relocation section/ {s=$3}
 # divdc3_x87 elsewhere. Each is checked alone below.
 if [ "$arithmetic" = x87 ]; then
 objdump -d -r --no-show-raw-insn "$object" > code.txt
-entries=__divdc3
-if [ "$class" = ELF32 ]; then
-  entries="divdc3_x87 divdc3_sse2"
-  # The resolver reads CPUID and returns one of the entries; it calls
-  # nothing but the PC thunk that finds them.
-  awk '/^[0-9a-f]+ <divdc3_resolve>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt > resolver.txt
-  grep -q cpuid resolver.txt || fail "the resolver reads no CPUID"
-  [ "$(grep -c -E '\scall' resolver.txt)" = "$(grep -c -E 'R_386_PC32\s+__x86\.get_pc_thunk\.' resolver.txt)" ] ||
-    fail "the resolver calls more than the PC thunk"
-  # No SSE on the baseline: nothing outside the SSE2 entry names an MMX or
-  # SSE register or runs an SSE instruction that names none, so that every
-  # i686 runs it (an SSE2 instruction raises SIGILL on a Pentium II).
-  awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} !on' code.txt |
-    grep -E '%x?mm[0-9]|\s(ldmxcsr|stmxcsr|fxsave|fxrstor|[lms]fence|prefetch[a-z0-9]*|movnti|clflush|maskmovq)\s' &&
-    fail "SSE or MMX outside the SSE2 entry"
-  awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt | grep -q '%xmm' ||
-    fail "the SSE2 entry uses no SSE register"
-fi
-for entry in $entries; do
+# body FILE ENTRY: ENTRY's instructions as another object would hold them:
+# without addresses, jumps within it as offsets, others by relocation,
+# and without the padding after it or a jump that directly follows an
+# unconditional one (never run).
+body() {
+  awk -v e="<$2>:" '/^[0-9a-f]+ <.*>:/ {on = ($2 == e); next} /^Disassembly of section/ {on = 0} on' "$1" |
+    sed -E "s/^ *[0-9a-f]+:\t//; s/[0-9a-f]+ <$2(\+0x[0-9a-f]+)?>/<\1>/; s/[0-9a-f]+ <[^>]*>/<elsewhere>/;
+      s/^\s*[0-9a-f]+: (R_386)/\1/" |
+    grep -v -E '^(nop|xchg +%ax,%ax|lea +0x0\(%esi(,%eiz,1)?\),%esi)?\s*$' |
+    awk '!(/^jmp/ && last ~ /^(jmp|R_386)/ && jumped) {print} {jumped = (/^jmp/ ? 1 : /^R_386/ ? jumped : 0); last = $0}'
+}
+# Outside an SSE2 entry, nothing names an MMX or SSE register or runs an
+# SSE instruction that names none, so that every i686 runs it (an SSE2
+# instruction raises SIGILL on a Pentium II).
+sse='%x?mm[0-9]|\s(ldmxcsr|stmxcsr|fxsave|fxrstor|[lms]fence|prefetch[a-z0-9]*|movnti|clflush|maskmovq)\s'
+entries_of=__divdc3
+case $entries in
+  indirect)
+    entries_of="divdc3_x87 divdc3_sse2"
+    # The resolver reads CPUID and returns one of the entries; it calls
+    # nothing but the PC thunk that finds them, and it alone names glibc.
+    awk '/^[0-9a-f]+ <divdc3_resolve>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt > resolver.txt
+    grep -q cpuid resolver.txt || fail "the resolver reads no CPUID"
+    [ "$(grep -c -E '\scall' resolver.txt)" = "$(grep -c -E 'R_386_PC32\s+__x86\.get_pc_thunk\.' resolver.txt)" ] ||
+      fail "the resolver calls more than the PC thunk"
+    [ "$(grep -c gnu_get_libc_version code.txt)" = "$(grep -c gnu_get_libc_version resolver.txt)" ] &&
+      grep -q 'R_386_GOT32X\s*gnu_get_libc_version' resolver.txt ||
+      fail "gnu_get_libc_version is named other than by the resolver's GOT load"
+    awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} !on' code.txt | grep -E "$sse" &&
+      fail "SSE or MMX outside the SSE2 entry"
+    awk '/^[0-9a-f]+ <divdc3_sse2>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt | grep -q '%xmm' ||
+      fail "the SSE2 entry uses no SSE register" ;;
+  plain | plain-sse2)
+    grep -q -E 'divdc3_resolve|cpuid' code.txt && fail "a plain object with a resolver"
+    if [ "$entries" = plain ]; then
+      grep -E "$sse" code.txt && fail "SSE or MMX in the plain baseline object"
+      same=divdc3_x87
+    else
+      awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} !on' code.txt | grep -E "$sse" &&
+        fail "SSE or MMX outside the plain SSE2 entry"
+      awk '/^[0-9a-f]+ <__divdc3>:/ {on=1; next} /^[0-9a-f]+ <.*>:/ {on=0} on' code.txt | grep -q '%xmm' ||
+        fail "the plain SSE2 entry uses no SSE register"
+      same=divdc3_sse2
+    fi
+    # The indirect object's entry, instruction for instruction, and the
+    # same recovery: the plain object costs and computes what that entry does.
+    if [ -n "${DIVDC3_SAME_CODE_AS:-}" ]; then
+      objdump -d -r --no-show-raw-insn "$DIVDC3_SAME_CODE_AS" > indirect.txt
+      for pair in "__divdc3 $same" "divdc3_recovering divdc3_recovering"; do
+        set -- $pair
+        body code.txt "$1" > mine.txt
+        body indirect.txt "$2" > theirs.txt
+        [ -s mine.txt ] && diff theirs.txt mine.txt > code.diff ||
+          fail "$1 is not the indirect object's $2 instruction for instruction: $(head -n 20 code.diff)"
+      done
+    fi ;;
+esac
+for entry in $entries_of; do
 # The x87 common path calls nothing but the local recovery stage, needs no
 # PIC register and saves no register: its disassembly names no callee-saved
 # register, pushes nothing, and references neither the GOT nor copysign.
