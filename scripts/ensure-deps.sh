@@ -23,9 +23,10 @@ fi
 if [ "$deps" != main ]; then
   for tool in clang ar objdump objcopy nm pkg-config \
       qemu-aarch64 qemu-s390x qemu-arm qemu-mipsel qemu-mips64el qemu-ppc64le qemu-riscv64 \
-      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++ gappa coqc bc; do
+      dpkg-shlibdeps lintian groff man gnuplot dh i686-linux-gnu-g++ gappa coqc bc i386-linux-musl-gcc; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
   done
+  [ -e /usr/lib/i386-linux-musl/libc.a ] || missing="$missing musl-dev:i386"
   [ -e /usr/lib/i386-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev:i386"
   [ -e /usr/lib/i386-linux-gnu/libbenchmark.so ] || missing="$missing libbenchmark-dev:i386"
   [ -e /usr/lib/x86_64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev"

@@ -9,7 +9,8 @@
 # Debian's cross build for i386 calls, and the runtime packages that an
 # unpacked architecture's package build reads), gnuplot for the
 # accuracy report's picture, and Gappa, Coq, Flocq and Interval for the
-# proof of the fast path's bound (proof/). Run as root; it changes nothing
+# proof of the fast path's bound (proof/), and musl's i386 toolchain, under
+# which the plain i386 objects are tested. Run as root; it changes nothing
 # else.
 #
 # `install-deps.sh main` installs only what the main job (scripts/main.sh)
@@ -35,7 +36,7 @@ main_packages="cmake make g++ g++-12-multilib gcc-12-multilib linux-libc-dev:i38
 libraries="libgtest-dev libmpfr-dev libgmp-dev"
 runtime_packages="libc6 libstdc++6 libgcc-s1 libmpfr6 libgmp10"
 
-packages="$main_packages pkg-config clang
+packages="$main_packages pkg-config clang musl-dev:i386 musl-tools
   libgtest-dev libgtest-dev:i386 googletest libmpfr-dev libgmp-dev
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
   dpkg-dev lintian groff-base man-db gnuplot-nox

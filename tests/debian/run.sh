@@ -99,7 +99,22 @@ for arch in $architectures; do
            usr/share/doc/libdivdc3-dev/copyright usr/share/doc/libdivdc3-dev/changelog.gz; do
     grep -qx "$f" "$work/$arch/dev.files" || fail "$arch: libdivdc3-dev lacks /$f"
   done
-  grep -v -E "^(usr/include/|$lib/|usr/share/doc/libdivdc3-dev/)" "$work/$arch/dev.files" &&
+  # On i386 the plain objects too, and musl's directories: the plain
+  # archive where i386-linux-musl-gcc looks, and the pkg-config file and
+  # CMake package that give the plain object to a musl build.
+  musl=""
+  if [ "$arch" = i386 ]; then
+    musl="usr/include/i386-linux-musl/|usr/lib/i386-linux-musl/|"
+    for f in $lib/divdc3-plain.o $lib/libdivdc3-plain.a $lib/pkgconfig/divdc3-plain.pc \
+             $lib/divdc3-plain-sse2.o $lib/libdivdc3-plain-sse2.a $lib/pkgconfig/divdc3-plain-sse2.pc \
+             $lib/cmake/divdc3/divdc3CLibrary.cmake \
+             usr/include/i386-linux-musl/divdc3.h usr/include/i386-linux-musl/divdc3_version.h \
+             usr/lib/i386-linux-musl/libdivdc3.a usr/lib/i386-linux-musl/pkgconfig/divdc3.pc \
+             usr/lib/i386-linux-musl/cmake/divdc3/divdc3Config.cmake; do
+      grep -qx "$f" "$work/$arch/dev.files" || fail "$arch: libdivdc3-dev lacks /$f"
+    done
+  fi
+  grep -v -E "^(${musl}usr/include/divdc3|$lib/|usr/share/doc/libdivdc3-dev/)" "$work/$arch/dev.files" &&
     fail "$arch: libdivdc3-dev has files outside the header, multiarch and doc directories"
   if [ -n "$tool" ]; then
     for f in usr/bin/cdiv usr/share/man/man1/cdiv.1.gz usr/share/doc/cdiv/copyright usr/share/doc/cdiv/changelog.gz; do
@@ -117,6 +132,24 @@ for arch in $architectures; do
   sh "$source/tests/object_test.sh" "$root/$lib/divdc3.o" "$root/$lib/libdivdc3.a" "$root/usr/include" \
     "$work/$arch/object" $arithmetic $cc $cxx $bits > "$work/$arch/object.log" 2>&1 ||
     { cat "$work/$arch/object.log"; fail "$arch: the packaged object"; }
+  if [ "$arch" = i386 ]; then
+    for plain in plain plain-sse2; do
+      DIVDC3_ENTRIES=$plain DIVDC3_SAME_CODE_AS=$root/$lib/divdc3.o sh "$source/tests/object_test.sh" \
+        "$root/$lib/divdc3-$plain.o" "$root/$lib/libdivdc3-$plain.a" "$root/usr/include" "$work/$arch/object-$plain" \
+        x87 $cc $cxx $bits > "$work/$arch/object-$plain.log" 2>&1 ||
+        { cat "$work/$arch/object-$plain.log"; fail "$arch: the packaged $plain object"; }
+    done
+    # A musl build finds the plain object in the package's layout; the
+    # model's answers come from the i686 preset's tests (built before).
+    answers=$source/build/i686/tests/answers
+    if [ -x "$answers" ]; then
+      "$answers" --cases 2000 --grid-every 331 --seed 1 > "$work/answers.txt"
+      sh "$source/tests/loaders/musl.sh" "$root/usr" "$lib" "$source" "$work/$arch/musl" "$work/answers.txt" \
+        > "$work/$arch/musl.log" 2>&1 || { cat "$work/$arch/musl.log"; fail "$arch: a musl build of the package"; }
+    else
+      fail "no $answers for the musl build's check: build the i686 preset's tests first"
+    fi
+  fi
   sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/consumers" "$version" "$target" \
     > "$work/$arch/consumers.log" 2>&1 ||
     { cat "$work/$arch/consumers.log"; fail "$arch: consumers against the unpacked packages"; }
@@ -145,7 +178,11 @@ done
 # Multi-Arch: same. What lies outside the multiarch directory is the same
 # file in every architecture's libdivdc3-dev, byte for byte ...
 echo "== side by side"
-shared() { grep -v "^usr/lib/$(dpkg-architecture -a"$1" -qDEB_HOST_MULTIARCH 2> /dev/null)/" "$work/$1/dev.files"; }
+# (musl's directories are i386's alone.)
+shared() {
+  grep -v -E "^usr/(lib/$(dpkg-architecture -a"$1" -qDEB_HOST_MULTIARCH 2> /dev/null)|include/i386-linux-musl|lib/i386-linux-musl)/" \
+    "$work/$1/dev.files"
+}
 shared "$build_arch" > "$work/shared.files"
 [ -s "$work/shared.files" ] || fail "libdivdc3-dev shares no file"
 for arch in $architectures; do

@@ -41,6 +41,27 @@ grep -q "$prefix/$libdir/libdivdc3.a(.*): definition of __divdc3" "$work/build.l
 for t in consumer_object consumer_archive consumer_cxx; do
   $run "$work/cmake-consumer/$t"
 done
+# On i386 the plain objects and their archives too, by find_package and
+# by pkg-config.
+if [ "$target" = -m32 ]; then
+  for plain in plain plain-sse2; do
+    t=consumer_$(echo $plain | tr - _)
+    grep -q "$prefix/$libdir/divdc3-$plain.o: definition of __divdc3" "$work/build.log" ||
+      fail "$t did not take __divdc3 from the installed divdc3-$plain.o" "$work/build.log"
+    grep -q "$prefix/$libdir/libdivdc3-$plain.a(.*): definition of __divdc3" "$work/build.log" ||
+      fail "${t}_archive did not take __divdc3 from the installed libdivdc3-$plain.a" "$work/build.log"
+    $run "$work/cmake-consumer/$t"
+    $run "$work/cmake-consumer/${t}_archive"
+    PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --exists "divdc3-$plain" || fail "no pkg-config divdc3-$plain"
+    $cc $bits -O2 -DWANT_VERSION="\"$version\"" "$consumer/consumer.c" \
+      $(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs "divdc3-$plain") \
+      -Wl,--trace-symbol=__divdc3 -o "$work/consumer_pkgconfig_$plain" 2> "$work/pkgconfig-$plain.log"
+    [ "$(realpath "$(sed -n 's/^.*: \(.*\.o\): definition of __divdc3$/\1/p' "$work/pkgconfig-$plain.log")")" = \
+      "$(realpath "$prefix/$libdir/divdc3-$plain.o")" ] ||
+      fail "pkg-config divdc3-$plain did not give the installed divdc3-$plain.o" "$work/pkgconfig-$plain.log"
+    $run "$work/consumer_pkgconfig_$plain"
+  done
+fi
 
 if cmake -S "$consumer" -B "$work/cmake-consumer-2" $toolchain \
      -DCMAKE_PREFIX_PATH="$prefix" -DDIVDC3_WANTED_VERSION=2 > "$work/configure-2.log" 2>&1; then
