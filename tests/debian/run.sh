@@ -110,6 +110,7 @@ for arch in $architectures; do
              $lib/cmake/divdc3/divdc3CLibrary.cmake \
              usr/include/i386-linux-musl/divdc3.h usr/include/i386-linux-musl/divdc3_version.h \
              usr/lib/i386-linux-musl/libdivdc3.a usr/lib/i386-linux-musl/pkgconfig/divdc3.pc \
+             usr/lib/i386-linux-musl/divdc3-plain.o usr/lib/i386-linux-musl/divdc3-plain-sse2.o \
              usr/lib/i386-linux-musl/cmake/divdc3/divdc3Config.cmake; do
       grep -qx "$f" "$work/$arch/dev.files" || fail "$arch: libdivdc3-dev lacks /$f"
     done
@@ -144,7 +145,7 @@ for arch in $architectures; do
     answers=$source/build/i686/tests/answers
     if [ -x "$answers" ]; then
       "$answers" --cases 2000 --grid-every 331 --seed 1 > "$work/answers.txt"
-      sh "$source/tests/loaders/musl.sh" "$root/usr" "$lib" "$source" "$work/$arch/musl" "$work/answers.txt" \
+      sh "$source/tests/loaders/musl.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/musl" "$work/answers.txt" \
         > "$work/$arch/musl.log" 2>&1 || { cat "$work/$arch/musl.log"; fail "$arch: a musl build of the package"; }
     else
       fail "no $answers for the musl build's check: build the i686 preset's tests first"

@@ -17,6 +17,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 musl=i386-linux-musl-gcc
 musl_dir=$prefix/lib/i386-linux-musl
 lib=$prefix/$libdir
+# Where the plain objects are taken from: musl's directory, where there is one.
+plain=$lib
+[ -d "$musl_dir" ] && plain=$musl_dir
 
 # run NAME: NAME holds the routine to the answers.
 run() {
@@ -41,7 +44,7 @@ if [ -d "$musl_dir" ]; then
 fi
 cmake --build consumer > build.log 2>&1 || { cat build.log; fail "building the musl consumer"; }
 for t in divdc3 archive plain_sse2; do
-  case $t in divdc3) want=$lib/divdc3-plain.o ;; archive) want=$lib/libdivdc3-plain.a ;; *) want=$lib/divdc3-plain-sse2.o ;; esac
+  case $t in divdc3) want=$plain/divdc3-plain.o ;; archive) want=$plain/libdivdc3-plain.a ;; *) want=$plain/divdc3-plain-sse2.o ;; esac
   sed -n "/Linking C executable check_$t\$/,/Built target check_$t\$/p" build.log > "find_$t.link"
   from "find_$t.link" "$want" || { cat "find_$t.link"; fail "divdc3::$t is not $want in a musl build"; continue; }
   cp "consumer/check_$t" "find_package_$t"
@@ -58,7 +61,7 @@ fi
 flags=$(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs $module)
 $musl -O2 "$source/tests/loaders/check.c" $flags -Wl,--trace-symbol=__divdc3 -o pkg_config > pkg_config.link 2>&1 ||
   { cat pkg_config.link; fail "pkg-config $module in a musl build"; }
-from pkg_config.link "$lib/divdc3-plain.o" || { cat pkg_config.link; fail "pkg-config $module is not the plain object"; }
+from pkg_config.link "$plain/divdc3-plain.o" || { cat pkg_config.link; fail "pkg-config $module is not the plain object"; }
 run pkg_config
 
 # musl's own search: its include and library directories, as
@@ -68,7 +71,10 @@ if [ -d "$musl_dir" ]; then
     -Wl,--trace-symbol=__divdc3 -o musl_search > musl_search.link 2>&1 ||
     { cat musl_search.link; fail "-ldivdc3 in musl's directory"; }
   from musl_search.link "$musl_dir/libdivdc3.a" || { cat musl_search.link; fail "-ldivdc3 is not musl's archive"; }
-  cmp -s "$musl_dir/libdivdc3.a" "$lib/libdivdc3-plain.a" || fail "musl's libdivdc3.a is not the plain archive"
+  for f in libdivdc3.a libdivdc3-plain.a divdc3-plain.o; do
+    cmp -s "$musl_dir/$f" "$lib/$(echo $f | sed 's/^libdivdc3\.a$/libdivdc3-plain.a/')" ||
+      fail "musl's $f is not the plain object's file"
+  done
   run musl_search
 fi
 
