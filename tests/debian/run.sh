@@ -115,8 +115,8 @@ for arch in $architectures; do
       grep -qx "$f" "$work/$arch/dev.files" || fail "$arch: libdivdc3-dev lacks /$f"
     done
   fi
-  grep -v -E "^(${musl}usr/include/divdc3|$lib/|usr/share/doc/libdivdc3-dev/)" "$work/$arch/dev.files" &&
-    fail "$arch: libdivdc3-dev has files outside the header, multiarch and doc directories"
+  grep -v -E "^(${musl}usr/include/divdc3|$lib/|usr/share/doc/libdivdc3-dev/|usr/share/lintian/overrides/libdivdc3-dev\$)" \
+    "$work/$arch/dev.files" && fail "$arch: libdivdc3-dev has files outside the header, multiarch, doc and lintian directories"
   if [ -n "$tool" ]; then
     for f in usr/bin/cdiv usr/share/man/man1/cdiv.1.gz usr/share/doc/cdiv/copyright usr/share/doc/cdiv/changelog.gz; do
       grep -qx "$f" "$work/$arch/tool.files" || fail "$arch: cdiv lacks /$f"
