@@ -12,10 +12,11 @@
 
 /* g++ predeclares __divdc3 and ignores, with a warning, a visibility given
  * to it again; its calls still bind to the hidden definition at link time.
- * On i386 the definition is an indirect function (it picks an entry for
- * the processor when the program is loaded), which position-independent
- * code reaches only through a PLT slot: a call the compiler makes, as for
- * its own calls of __divdc3, only to a symbol it is not told is hidden. */
+ * On i386 the default object's definition is an indirect function (it
+ * picks an entry for the processor when the program is loaded), which
+ * position-independent code reaches only through a PLT slot: a call the
+ * compiler makes, as for its own calls of __divdc3, only to a symbol it is
+ * not told is hidden. The plain objects' definitions take the same call. */
 #if (defined(__cplusplus) && !defined(__clang__)) || (defined(__i386__) && defined(__PIC__))
 #define DIVDC3_HIDDEN
 #else
