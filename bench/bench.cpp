@@ -32,7 +32,7 @@ extern "C" {
 __complex__ double divdc3_portable(double, double, double, double);
 // The same object with its calls of the C library's fenv functions bound
 // to the stand-ins below: its arithmetic alone. It reads the mode and the
-// inexact flag inline (src/status.h); only feraiseexcept is a call.
+// inexact flag inline (src/soft/status.h); only feraiseexcept is a call.
 __complex__ double divdc3_arithmetic(double, double, double, double);
 int bench_feraiseexcept(int) { return 0; }
 #else

@@ -46,7 +46,7 @@ template <class Arithmetic> inline __complex__ double branch_floor(const Operand
 
 #if defined(__i386__)
 KERNEL bench_branch_floor(Operands o) { return branch_floor<divdc3::X87>(o); }
-// The same for the SSE2 entry, the operands read as it reads them (x87.h),
+// The same for the SSE2 entry, the operands read as it reads them (src/x87/arithmetic.h),
 // in a block of its own, as the entry is.
 KERNEL __attribute__((aligned(64))) bench_branch_floor_joined(Operands o) { return branch_floor<divdc3::X87Joined>(o); }
 #else

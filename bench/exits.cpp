@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: BSL-1.0
 // The shares of a class's operand sets that the portable routine's fast
-// path (src/fast.h) and its second decider (src/replay.h) hand to the
+// path (src/fast/fast.h) and its second decider (src/fast/replay.h) hand to the
 // exact format, and that have an exact r,
 // under the mode in force: the routine itself reads its flag and mode
 // inline, so no call of the C library counts them. Built as the routine is.
 #include <stddef.h>
 
-#include "fast.h"
+#include "fast/fast.h"
 #include "loops.h"
-#include "replay.h"
+#include "fast/replay.h"
 
 void bench_exits(const Operands *in, size_t n, size_t &exact_format, size_t &exact_ratio)
 {

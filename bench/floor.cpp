@@ -21,7 +21,7 @@ KERNEL bench_floor(double a, double b, double c, double d)
 #include "quotient.h"
 
 // The same for the SSE2 entry: the operands read as that entry reads
-// them, each as two halves joined and written back whole (x87.h). It
+// them, each as two halves joined and written back whole (src/x87/arithmetic.h). It
 // starts a block of its own, as the entry does.
 KERNEL __attribute__((aligned(64))) bench_floor_joined(divdc3::Operands o)
 {

@@ -5,7 +5,7 @@
 # (total), that without the C library's fenv functions (routine, their PLT
 # stubs included), fegetround and feraiseexcept apart and fetestexcept and
 # feclearexcept together (fetest: none since the routine reads and clears
-# the flag inline, src/status.h, as it reads the mode), and the shares of
+# the flag inline, src/soft/status.h, as it reads the mode), and the shares of
 # calls that reach the exact format (exact%) and that read the inexact flag
 # (test%, an exact r), from the fast path's exits over the same operands.
 # The goal: at most 150 in all for ordinary operands. Counting integer

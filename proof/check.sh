@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
-# Proves the fast path's bound (src/fast.h) by machine: generates every
+# Proves the fast path's bound (src/fast/fast.h) by machine: generates every
 # Gappa script from the generators here, with the code's own constants read
-# from src/fast.h, runs Gappa on each, and compiles the Coq lemmas (coq/).
+# from src/fast/fast.h, runs Gappa on each, and compiles the Coq lemmas (coq/).
 # Fails on any goal unproved and on any Gappa warning: Gappa exits 0 when a
 # rewriting hint is no identity, and only warns.
 #
@@ -15,7 +15,7 @@
 # libcoq-flocq, libcoq-interval).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-jobs=2 source=$here/../src/fast.h out="" halved=""
+jobs=2 source=$here/../src/fast/fast.h out="" halved=""
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2;;
@@ -53,7 +53,7 @@ half() {
 }
 kWithR=$(read_constant double kWithR "$hex")
 kPart=$(read_constant double kPart "$hex")
-# To nearest the code halves the bound (halving in src/fast.h).
+# To nearest the code halves the bound (halving in src/fast/fast.h).
 kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
 kLowest=$(read_constant int kLowest '-?[0-9]+')
 kHighest=$(read_constant int kHighest '-?[0-9]+')
@@ -65,7 +65,7 @@ low=$kLowest high=$((kHighest + 1))
 coq_range=$(sed -n 's/^Definition lowest : Z := \(.*\)\.$/\1/p; s/^Definition highest : Z := \(.*\)\.$/\1/p' \
   "$here/coq/Double.v" | tr '\n' ' ')
 if [ "$coq_range" != "$low $high " ]; then
-  echo "check.sh: coq/Double.v's range ($coq_range) is not src/fast.h's ($low $high)" >&2
+  echo "check.sh: coq/Double.v's range ($coq_range) is not src/fast/fast.h's ($low $high)" >&2
   exit 1
 fi
 for k in "$kWithR" "$kPart" "$kWithRn" "$kPartn"; do
@@ -90,11 +90,11 @@ KN=7b-104 KNL=5b-53                                          # numerator.sh: 7e^
 KD=4b-104 KDL=5b-53                                          # divisor.sh: 4e^2 D, 2.5e D
 KQ=3b-99 KLO=9b-52 KB=7b-52                                  # quotient.sh: 96e^2 S/D, 9e S/D, 7e
 # The second decider's quotient of two exact 64-bit values (divided in
-# src/replay.h), each normalised, its low part below 2^-51 of its whole
+# src/fast/replay.h), each normalised, its low part below 2^-51 of its whole
 # (KRN, with room): its tail within KR |n|/D of the exact quotient's, and
 # at most KRLO |n|/D (quotient.sh's q_* scripts, KN = KD = 0).
 KR=1b-98 KRLO=1b-49 KRN=1b-51
-# Its interval's half-width, eta = 2^-k |q1| in src/replay.h, must cover
+# Its interval's half-width, eta = 2^-k |q1| in src/fast/replay.h, must cover
 # that and the rounding of the interval's ends, within 2^-52 of t ± eta:
 # KR (1 + 2^-50) + 2^-52 (KRLO + 2^-k) <= 2^-k (q1 within 3 ulps of n/D).
 replay=$(dirname "$source")/replay.h

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSL-1.0
 # The combination for the numbers themselves: a Coq file that instantiates
 # coq/Combination.v with the constants check.sh gives every script (the
-# lemmas' and the code's, read from src/fast.h), its side conditions proved
+# lemmas' and the code's, read from src/fast/fast.h), its side conditions proved
 # by the Interval library, so that the bound holds for the code as it is,
 # in Coq as in combination.sh's Gappa script.
 # Usage: constants.sh OUTFILE e E1 A B KQ KLO KB kWithR kPart

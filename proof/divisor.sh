@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
-# The divisor's ordered sum D = large^2 + small^2 (sum in src/fast.h,
+# The divisor's ordered sum D = large^2 + small^2 (sum in src/fast/fast.h,
 # operation for operation) with its products' errors: per rounding mode,
 # the pair within KE D of D and its low part within KL D.
 #

@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
-# A numerator's sum in either order (any_order_sum in src/fast.h, operation
+# A numerator's sum in either order (any_order_sum in src/fast/fast.h, operation
 # for operation) with its products' errors: per rounding mode and per case
 # of the ratio of the two rounded products p and q, the pair is within
 # KE (|P1| + |P2|) of the exact sum and its low part within KL of it.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSL-1.0
 # The quotient of the two pairs with its residual's correction (divided in
-# src/fast.h, operation for operation) and the bound as evaluate computes
+# src/fast/fast.h, operation for operation) and the bound as evaluate computes
 # it, per rounding mode. The pairs enter through what numerator.sh and
 # divisor.sh prove (KN, KNL, KD, KDL), the same numbers check.sh gives them.
 #   q_*   v = hi + lo within KQ S/D of x = n/D, |lo| <= KLO S/D
@@ -16,7 +16,7 @@
 #   b: the b_* scripts alone (the constants as the code scales them to
 #   nearest, where the q_* scripts are those of every mode); q: the q_*
 #   scripts alone (the second decider's quotient of two exact pairs,
-#   src/replay.h: KN = KD = 0).
+#   src/fast/replay.h: KN = KD = 0).
 set -eu
 out=$1 KQ=$2 KLO=$3 KB=$4 KN=$5 KNL=$6 KD=$7 KDL=$8 kW=$9 kP=${10} QMAX=${11}
 modes=${12:-ne up dn zr} only=${13:-}
@@ -71,7 +71,7 @@ EOG
 # rounding $mode
 @o = float<53, $mode>;
 sD = o(sD_); Dlo = o(Dlo_); qq = o(qq_);
-kW = $kW; kP = $kP;            # kWithR, kPart, from src/fast.h
+kW = $kW; kP = $kP;            # kWithR, kPart, from src/fast/fast.h
 ri o= 1 / sD;
 Tp = o(T);                     # the rounded product whose magnitude is taken
 wr o= kW * ri;                 # with_r

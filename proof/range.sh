@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSL-1.0
 # No double operation of the fast path overflows: in the real double format
 # (float<ieee_64>, subnormals included), operands in [2^LOW, 2^HIGH], every
-# result of evaluate and decided (src/fast.h) stays below 2^1000 in
+# result of evaluate and decided (src/fast/fast.h) stays below 2^1000 in
 # magnitude, in each rounding mode. (coq/Magnitudes.v shows the other end:
 # none is tiny.) The divisor's parts are taken positive, as only their
 # squares enter D; the order of the numerator's products does not matter

@@ -4,18 +4,19 @@
 // formulas give NaN in both parts.
 //
 // Written once over its arithmetic: Real is the extended value that every
-// intermediate is held in, long double on the x87 (x87.h) and the software
-// Extended elsewhere (extended.h). Its exponent range holds a numerator up
-// to twice DBL_MAX and a product below the smallest subnormal, so only the
-// two stores to double meet double's range. The caller's rounding mode
-// governs every operation; nothing here changes it, nor the status flags.
+// intermediate is held in, long double on the x87 (x87/arithmetic.h) and
+// the software Extended elsewhere (soft/extended.h). Its exponent range
+// holds a numerator up to twice DBL_MAX and a product below the smallest
+// subnormal, so only the two stores to double meet double's range. The
+// caller's rounding mode governs every operation; nothing here changes
+// it, nor the status flags.
 #pragma once
 
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "x87.h"
+#include "x87/arithmetic.h"
 
 namespace divdc3 {
 // Internal linkage: each object that includes this has its own copy, and

@@ -67,7 +67,7 @@ fi
 # routine calls copysign alone; the portable one also raises the flags its
 # arithmetic gathered, and reads the rounding mode and (with the fast
 # path) tests and clears inexact: inline from the status register on
-# x86_64, aarch64, s390x, ppc64 and riscv64 (src/status.h), through the C
+# x86_64, aarch64, s390x, ppc64 and riscv64 (src/soft/status.h), through the C
 # library elsewhere. Nothing else: no compiler runtime helper (64-bit
 # division, shifts or products on 32-bit targets, soft-float arithmetic on
 # armel). The symbols that the static linker itself defines (the GOT,

@@ -17,7 +17,7 @@
 
 #include "quotient.h"
 #if DIVDC3_SOFT
-#include "extended.h"
+#include "soft/extended.h"
 #endif
 
 namespace trace {

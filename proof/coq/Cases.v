@@ -1,6 +1,6 @@
 (* SPDX-License-Identifier: BSL-1.0 *)
 (* The normalized cases of the Gappa scripts cover every case. Each piece
-   of src/fast.h's evaluation, as a function of what it takes, in the
+   of src/fast/fast.h's evaluation, as a function of what it takes, in the
    unbounded format (Range.v): the numerator's sum in either order
    (any_order_sum) negates with its two products under the opposite
    rounding and scales with them, so that numerator.sh's cases (the larger
@@ -195,7 +195,7 @@ Proof.
 Qed.
 End Coverage.
 
-(* The divisor's ordered sum (sum in src/fast.h) likewise: scaling both
+(* The divisor's ordered sum (sum in src/fast/fast.h) likewise: scaling both
    squares by a power of two scales the pair, so divisor.sh's normalized
    case (the larger square's double in [1, 4]) covers every divisor. *)
 Definition divisor rnd P1 P2 :=
@@ -239,7 +239,7 @@ Proof.
   split; [apply Rmult_le_reg_r with (bpow radix2 k) | apply Rmult_le_reg_r with (bpow radix2 k)]; lra.
 Qed.
 
-(* The quotient with its residual (divided in src/fast.h), of the
+(* The quotient with its residual (divided in src/fast/fast.h), of the
    numerator's pair over the divisor's: scaling the numerator's pair by
    2^j scales both parts by 2^j, scaling the divisor's by 2^k scales them
    by 2^-k, so that quotient.sh's normalized S and D cover every scale. *)

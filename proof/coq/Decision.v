@@ -1,5 +1,5 @@
 (* SPDX-License-Identifier: BSL-1.0 *)
-(* The decision (decided in src/fast.h): each end is the low part moved by
+(* The decision (decided in src/fast/fast.h): each end is the low part moved by
    the bound, rounded, then added to the high part in the caller's mode.
    With Combination.v's room for the first rounding, the two ends lie
    either side of X; rounding is monotonic, so where the ends round to one

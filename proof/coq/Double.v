@@ -13,7 +13,7 @@ Notation fexp := (FLT_exp emin prec).
 Definition double (x : R) := generic_format radix2 fexp x.
 
 (* The fast path's range, 2^lowest <= |v| < 2^highest (kLowest, and
-   kHighest + 1, in src/fast.h; proof/check.sh checks that they agree). *)
+   kHighest + 1, in src/fast/fast.h; proof/check.sh checks that they agree). *)
 Definition lowest : Z := -64.
 Definition highest : Z := 64.
 

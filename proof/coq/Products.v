@@ -1,7 +1,7 @@
 (* SPDX-License-Identifier: BSL-1.0 *)
 (* A product's error is a double, in every rounding mode, for operands in
    the fast path's range: so fma(a, b, -ab) gives it exactly (product in
-   src/fast.h), and p + e = ab. Gappa cannot show this itself. *)
+   src/fast/fast.h), and p + e = ab. Gappa cannot show this itself. *)
 From Coq Require Import Reals Lra Lia.
 From Flocq Require Import Core Mult_error.
 From Divdc3 Require Import Double.

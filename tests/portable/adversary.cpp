@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// Hard cases for the portable routine's fast path (src/fast.h), each held
+// Hard cases for the portable routine's fast path (src/fast/fast.h), each held
 // against the x87 routine in the same program, bits and flags, under the
 // four rounding modes and with the caller's flags clear, inexact alone set
 // before the call, every other flag set, or all of them:
@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "fast.h"
+#include "fast/fast.h"
 #include "harness.h"
-#include "replay.h"
+#include "fast/replay.h"
 
 // The delivered portable object, its symbol renamed; __divdc3 is the x87 one.
 extern "C" __complex__ double divdc3_portable(double, double, double, double);

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "differential/check.h"
-#include "extended.h"
+#include "soft/extended.h"
 #include "harness.h"
 #include "quotient.h"
 
@@ -54,7 +54,7 @@ bool same(const generators::Operands &o, harness::Mode m, const char *what, cons
 } // namespace
 
 // The same set with each operand's exponent moved into the fast path's
-// range, 2^-64 to 2^64 (src/fast.h), sign and significand kept: nearly
+// range, 2^-64 to 2^64 (src/fast/fast.h), sign and significand kept: nearly
 // every generated set has an operand outside it. Equal parts stay equal,
 // so the families' divisors of equal magnitudes and z/z keep their shape.
 generators::Operands in_fast_range(const generators::Operands &o)

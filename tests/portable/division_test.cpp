@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "wide.h"
+#include "soft/wide.h"
 
 namespace {
 

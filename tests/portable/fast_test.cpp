@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
-// The portable routine's fast path (src/fast.h) and its second decider
-// (src/replay.h), against the exact format:
+// The portable routine's fast path (src/fast/fast.h) and its second decider
+// (src/fast/replay.h), against the exact format:
 // - a table whose rows force each of their exits, under each rounding mode;
 // - what the fast path leaves, over families of operands: where the second
 //   decider decides, the exact format's bits (and, for an exact r, whether
@@ -21,11 +21,11 @@
 #include <cmath>
 #include <random>
 
-#include "extended.h"
-#include "fast.h"
+#include "soft/extended.h"
+#include "fast/fast.h"
 #include "harness.h"
 #include "quotient.h"
-#include "replay.h"
+#include "fast/replay.h"
 
 #if !defined(__FP_FAST_FMA)
 TEST(Fast, NeedsAFusedMultiplyAdd) { GTEST_SKIP() << "no fused multiply-add: the fast path is not built"; }

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "fast.h"
-#include "replay.h"
+#include "fast/fast.h"
+#include "fast/replay.h"
 
 namespace f = divdc3::fast;
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSL-1.0
-// The fast path (src/fast.h) and its second decider (src/replay.h) built
-// twice, for lanes_test.cpp: as the routine is, with the target's vector
-// forms of lanes.h (vector_form), and
-// with the scalar forms, one fused multiply-add a lane (scalar_form,
-// lanes_form.cpp built with DIVDC3_LANE_BY_LANE). Each call is opaque, so
-// that the caller's mode and flags around it hold for all of it.
+// The fast path (src/fast/fast.h) and its second decider
+// (src/fast/replay.h) built twice, for lanes_test.cpp: as the routine is,
+// with the target's vector forms of the lanes (vector_form), and with the
+// scalar forms, one fused multiply-add a lane (scalar_form: lanes_form.cpp
+// built with src/fast/scalar/lanes_forms.h). Each call is opaque, so that
+// the caller's mode and flags around it hold for all of it.
 #pragma once
 
 #include <cstdint>

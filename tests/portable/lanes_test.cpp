@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// The fast path's two lanes (src/lanes.h): the target's vector forms
+// The fast path's two lanes (src/fast/lanes.h): the target's vector forms
 // against the same evaluation with one scalar fused multiply-add a lane
 // (lanes_form.h). Under each rounding mode, over operands that take every
 // exit, the two must give the same bits of each lane's value, low part and

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "extended.h"
+#include "soft/extended.h"
 #include "harness.h"
 #include "quotient.h"
 

@@ -11,7 +11,7 @@
 // then one such value, and the store one addition, h + k rounded, as the
 // x87's store rounds it. Anything in doubt (the two ends apart, a value
 // leaving h0's binade, a sum that cancels deeply) goes on to the exact
-// format (extended.h).
+// format (soft/exact.h).
 //
 // Each result's h is the operation's leading double, found first; only
 // its k waits for the rounding, and the next operation's leading part

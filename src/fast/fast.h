@@ -7,7 +7,7 @@
 // exact part and a bound B on |X - v| are computed, and when v - B and
 // v + B round to the same double in the caller's mode, X rounds to it too
 // (rounding is monotonic), and that double is the part. Anything else goes
-// to the exact format (extended.h), which decides as it always has.
+// to the exact format (soft/exact.h), which decides as it always has.
 //
 // The two parts are evaluated side by side, x in lane 0 and y in lane 1
 // of one 128-bit vector (lanes.h): each lane runs the operations, in the
