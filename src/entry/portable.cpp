@@ -5,6 +5,9 @@
 // decides almost every quotient; the second decider (fast/replay.h), which
 // replays the x87's roundings for what the fast path leaves; and the exact
 // format (soft/exact.h), the x87's format in software, for what is left.
+// Read from the end: __divdc3 comes last, each function below those it
+// calls, the order the compiler was given when the code was measured
+// (another order gives the exact format other code).
 
 #include "quotient.h"
 #include "soft/extended.h"
@@ -44,7 +47,8 @@ __attribute__((noinline)) __complex__ double second_decider(double a, double b, 
     return exact_format(a, b, c, d, inexact, inexact);
 }
 
-__attribute__((noinline)) __complex__ double second_decider_exact_ratio(double a, double b, double c, double d, bool before)
+__attribute__((noinline)) __complex__ double second_decider_exact_ratio(double a, double b, double c, double d,
+                                                                        bool before)
 {
     namespace f = divdc3::fast;
     namespace st = divdc3::status;
@@ -63,13 +67,13 @@ __attribute__((noinline)) __complex__ double second_decider_exact_ratio(double a
     return exact_format(a, b, c, d, before || st::inexact() ? inexact : 0, before ? inexact : 0);
 }
 
-// What the fast path (fast.h) did not decide. An undecided quotient with
+// What the fast path (fast/fast.h) did not decide. An undecided quotient with
 // an inexact r has raised inexact (r itself), and in range that is all the
-// x87 raises: the second decider (replay.h) replays its roundings, and
+// x87 raises: the second decider (fast/replay.h) replays its roundings, and
 // where a value is in doubt the exact format decides, with feraiseexcept,
 // which costs more than the whole fast path, left out. An exact r is taken
 // on by its own path, which needs the inexact flag as the caller left it:
-// read here, inline (status.h), before any inexact operation; the empty
+// read here, inline (soft/status.h), before any inexact operation; the empty
 // asm makes the evaluation's operands depend on the reading, so that no
 // operation of it is moved above it. What that path leaves, the replay
 // decides where some x87 operation is certainly inexact (the x87 then

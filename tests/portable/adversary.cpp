@@ -276,8 +276,8 @@ Set generate(Rng &g, Family family)
     }
 }
 
-// The fast path's exits, counted (the routine's own copy of fast.h), and
-// of those it left undecided, the ones the second decider (replay.h) took.
+// The fast path's exits, counted (the routine's own copy of fast/fast.h), and
+// of those it left undecided, the ones the second decider (fast/replay.h) took.
 enum Way { decided, out_of_range, replayed, undecided, exact_decided, exact_undecided, exact_maybe, kWays };
 const char *const kWayNames[kWays] = {"decided",       "out_of_range",    "replayed",   "undecided",
                                       "exact_decided", "exact_undecided", "exact_maybe"};

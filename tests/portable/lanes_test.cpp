@@ -111,7 +111,7 @@ TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
             }
         }
     }
-    // Every exit taken, many times (fast.h's Exit: decided, out_of_range,
+    // Every exit taken, many times (fast/fast.h's Exit: decided, out_of_range,
     // exact_ratio, undecided; exactly's decided, undecided, maybe_exact).
     std::printf("divide: %d decided, %d out of range, %d exact r, %d undecided; exactly: %d decided, %d undecided, "
                 "%d maybe exact\n",
@@ -120,7 +120,7 @@ TEST(Lanes, VectorFormsAgreeWithScalarFormsBitForBit)
         EXPECT_GT(exits[e], 1000) << "divide's exit " << e;
     for (const int e : {0, 3, 4})
         EXPECT_GT(exact_exits[e], 1000) << "exactly's exit " << e;
-    // The second decider's (replay.h's Outcome: in doubt, decided; with an
+    // The second decider's (fast/replay.h's Outcome: in doubt, decided; with an
     // exact r in doubt, decided, inexact, exact).
     std::printf("second decider: r inexact %d in doubt, %d decided; exact r %d in doubt, %d unsure, %d inexact, "
                 "%d exact\n",
