@@ -141,14 +141,15 @@ for arch in $architectures; do
         { cat "$work/$arch/object-$plain.log"; fail "$arch: the packaged $plain object"; }
     done
     # A musl build finds the plain object in the package's layout; the
-    # model's answers come from the i686 preset's tests (built before).
+    # model's answers come from the i686 preset's answers program
+    # (scripts/package-test.sh builds it).
     answers=$source/build/i686/tests/answers
     if [ -x "$answers" ]; then
       "$answers" --cases 2000 --grid-every 331 --seed 1 > "$work/answers.txt"
       sh "$source/tests/loaders/musl.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/musl" "$work/answers.txt" \
         > "$work/$arch/musl.log" 2>&1 || { cat "$work/$arch/musl.log"; fail "$arch: a musl build of the package"; }
     else
-      fail "no $answers for the musl build's check: build the i686 preset's tests first"
+      fail "no $answers for the musl build's check: build the i686 preset's target answers first"
     fi
   fi
   sh "$source/tests/package/consumers.sh" "$root/usr" "lib/$multiarch_dir" "$source" "$work/$arch/consumers" "$version" "$target" \
