@@ -23,7 +23,7 @@
 #include <fenv.h>
 
 #if BENCH_PORTABLE
-void bench_exits(const Operands *in, size_t n, size_t &exact_format, size_t &exact_ratio);
+#include "exits.h"
 #endif
 
 extern "C" {
@@ -184,9 +184,8 @@ Shares shares(const Class &k)
 {
     std::mt19937_64 g(12345);
     const std::vector<Operands> in = k.make(g);
-    size_t exact_format, exact_ratio;
-    bench_exits(in.data(), in.size(), exact_format, exact_ratio);
-    return {static_cast<double>(exact_format) / in.size(), static_cast<double>(exact_ratio) / in.size()};
+    const ExitCounts counts = bench_exits(in.data(), in.size());
+    return {static_cast<double>(counts.exact_format) / in.size(), static_cast<double>(counts.exact_ratio) / in.size()};
 }
 
 // The classes whose goal is the x87 routine's time within 1.5 times:

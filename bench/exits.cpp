@@ -6,31 +6,38 @@
 // inline, so no call of the C library counts them. Built as the routine is.
 #include <stddef.h>
 
+#include "exits.h"
 #include "fast/fast.h"
-#include "loops.h"
 #include "fast/replay.h"
 
-void bench_exits(const Operands *in, size_t n, size_t &exact_format, size_t &exact_ratio)
+ExitCounts bench_exits(const Operands *in, size_t n)
 {
     namespace f = divdc3::fast;
-    exact_format = exact_ratio = 0;
+    ExitCounts counts;
     for (size_t i = 0; i < n; i++) {
         const Operands &o = in[i];
         __complex__ double q;
         f::Exit exit = f::divide(o.a, o.b, o.c, o.d, q);
         const bool exact_r = exit == f::Exit::exact_ratio;
-        exact_ratio += exact_r;
+        counts.exact_ratio += exact_r;
         if (exact_r)
             exit = f::exactly(o.a, o.b, o.c, o.d, q);
         if (exit == f::Exit::decided || exit == f::Exit::out_of_range) {
-            exact_format += exit == f::Exit::out_of_range;
+            (exit == f::Exit::decided ? counts.fast : counts.exact_format)++;
             continue;
         }
         namespace r = divdc3::replay;
         const f::Divisor v = f::ordered(o.c, o.d);
-        if (exact_r)
-            exact_format += r::divide<true>(o.a, o.b, v.large[0], v.small[0], v.by_d, q) != r::Outcome::inexact;
-        else
-            exact_format += r::divide(o.a, o.b, v.large[0], v.small[0], v.by_d, q) != r::Outcome::decided;
+        // An exact r's replay decides where some operation is certainly
+        // inexact or every one certainly exact, as the entry takes it.
+        bool second;
+        if (exact_r) {
+            const r::Outcome got = r::divide<true>(o.a, o.b, v.large[0], v.small[0], v.by_d, q);
+            second = got == r::Outcome::inexact || got == r::Outcome::exact;
+        } else {
+            second = r::divide(o.a, o.b, v.large[0], v.small[0], v.by_d, q) == r::Outcome::decided;
+        }
+        (second ? counts.second : counts.exact_format)++;
     }
+    return counts;
 }
