@@ -14,6 +14,7 @@
 #include "soft/status.h"
 #include "fast/fast.h"
 #include "fast/replay.h"
+#include "fast/beyond.h"
 #include "soft/exact.h"
 #include "entry/entry.h"
 
@@ -99,6 +100,31 @@ __attribute__((noinline)) __complex__ double after_fast_path(double a, double b,
     return second_decider_exact_ratio(a, b, c, d, before);
 }
 
+// What the range test left (fast/beyond.h): zero parts and operands of any
+// magnitude, decided there, or scaled and handed to the second decider,
+// or else the exact format. Whatever ran before the exact format raised
+// inexact only where the x87 raises it too, so that the exact format,
+// which raises what the x87 raises, is given nothing as raised.
+__attribute__((noinline)) __complex__ double beyond_range(double a, double b, double c, double d)
+{
+    namespace f = divdc3::fast;
+    f::Scaled s;
+    __complex__ double q;
+    switch (f::beyond(a, b, c, d, s, q)) {
+    case f::Exit::decided: return q;
+    case f::Exit::undecided: {
+        const f::Divisor v = f::ordered(s.c, s.d);
+        if (divdc3::replay::divide(s.a, s.b, v.large[0], v.small[0], v.by_d, q) ==
+                divdc3::replay::Outcome::decided &&
+            (s.shift == 0 || f::unscaled(s.shift, q)))
+            return q;
+        break;
+    }
+    default: break;
+    }
+    return exact_format(a, b, c, d, 0, 0);
+}
+
 } // namespace
 
 DIVDC3_ENTRY quotient(double a, double b, double c, double d) __asm__("__divdc3");
@@ -113,6 +139,6 @@ __attribute__((aligned(64))) __complex__ double quotient(double a, double b, dou
     if (__builtin_expect(exit == divdc3::fast::Exit::decided, 1))
         return q;
     if (exit == divdc3::fast::Exit::out_of_range)
-        return exact_format(a, b, c, d, 0, 0);
+        return beyond_range(a, b, c, d);
     return after_fast_path(a, b, c, d, exit);
 }

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace generators {
 namespace {
@@ -97,6 +98,9 @@ enum Family {
     overflow_threshold,
     smallest_normal,
     subnormal_halfway,
+    zero_parts,
+    sides_apart,
+    normal_edges,
     specials_mixed,
     family_count
 };
@@ -104,7 +108,8 @@ enum Family {
 const char *const kFamilyNames[family_count] = {
     "random bits", "exponent patterns", "equal divisor magnitudes", "nearly equal divisor magnitudes",
     "z/z", "intermediates beyond double range", "tiny ratio", "results at the overflow threshold",
-    "results at the smallest normal", "results halfway between subnormals", "special values mixed",
+    "results at the smallest normal", "results halfway between subnormals", "zero parts", "sides apart",
+    "results at the normal range's edges", "special values mixed",
 };
 
 Rng rng_for(uint64_t seed, uint64_t index)
@@ -186,6 +191,51 @@ Operands generated(uint64_t seed, uint64_t index)
         const uint64_t sign = uint64_t{r.coin()} << 63;
         const uint64_t b = r.coin() ? bits_of(a) : finite(r, 0, 2);
         return {bits_of(a) ^ sign, b, bits_of(c), r.coin() ? 0 : finite(r, 0, 3)};
+    }
+    case zero_parts: {
+        // Zeros of either sign in any positions (a real or imaginary
+        // divisor, a real dividend, a zero dividend), the other parts
+        // around one scale per side, any scale.
+        const uint64_t ea = 1 + r.below(2046), ec = 1 + r.below(2046);
+        const auto near = [&r](uint64_t e) { return finite(r, e > 70 ? e - 70 : 0, e < 1976 ? e + 70 : 2046); };
+        uint64_t o[4] = {near(ea), near(ea), near(ec), near(ec)};
+        const uint64_t zeros = 1 + r.below(15);
+        for (int i = 0; i < 4; i++)
+            if (zeros >> i & 1)
+                o[i] &= uint64_t{1} << 63;
+        return {o[0], o[1], o[2], o[3]};
+    }
+    case sides_apart: {
+        // Each side's two parts at most 2^127 apart, at any scale, so that
+        // one power of two takes each into range, or a few exponents
+        // beyond that, so that none does.
+        const auto side = [&r](uint64_t &x, uint64_t &y) {
+            const uint64_t spread = r.below(4) == 0 ? 124 + r.below(8) : r.below(128);
+            const uint64_t e = spread + 1 + r.below(2046 - spread);
+            x = finite(r, e, e), y = finite(r, e - spread, e - spread);
+            if (r.coin())
+                std::swap(x, y);
+        };
+        Operands o;
+        side(o.a, o.b);
+        side(o.c, o.d);
+        return o;
+    }
+    case normal_edges: {
+        // Quotients at or next to the edges of double's normal range, and
+        // one binade inside them, over divisors at any scale: operands
+        // far outside the fast path's range whose quotients are right at
+        // its scaling's limits.
+        static const double kEdges[] = {0x1p-1022, 0x1.0000000000001p-1022, 0x1p-1021, 0x1.fffffffffffffp-1022,
+                                        0x1p1023, 0x1.fffffffffffffp1022, 0x1.fffffffffffffp1023};
+        const double target = kEdges[r.below(sizeof kEdges / sizeof kEdges[0])];
+        // the divisor's scale, so that the dividend stays a normal double
+        const int at = target > 1 ? -2 - static_cast<int>(r.below(900)) : static_cast<int>(r.below(900));
+        const double c = std::ldexp(double_of(finite(r, 1023, 1023)), at),
+                     d = std::ldexp(double_of(finite(r, 990, 1023)), at);
+        const double qx = double_of(nudge(bits_of(r.coin() ? target : -target), r));
+        const double qy = r.coin() ? qx : double_of(finite(r, 0, 2046));
+        return aimed_at(qx, qy, c, d);
     }
     case specials_mixed:
     case family_count:

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: BSL-1.0
+// What the fast path's range test (fast.h) sends on: operands with a zero
+// part, which real code passes all the time (a real divisor, a real value
+// held as a complex one, a reciprocal 1/z), and operands of any magnitude.
+// Each is decided in the processor's doubles where the x87's roundings
+// allow it; the rest (infinities, NaNs, a zero divisor, parts too far
+// apart to share one scale, quotients outside double's normal range) goes
+// to the exact format, as before.
+//
+// The special-value stage is apart from the arithmetic: beyond() sorts
+// the operands, scaled() and unscaled() move them into the range and the
+// quotient back, and the three ways of deciding follow the divisor and
+// the dividend's zeros:
+// - one divisor part zero (by_one_part): r is a signed zero and every x87
+//   operation but the two divisions is exact;
+// - both dividend parts zero (zero_dividend): the parts are zeros, and
+//   only r and den can be inexact;
+// - anything else: the fast path itself (divide_in_range), a zero
+//   dividend part included.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include "fast.h"
+#include "replay.h"
+
+namespace divdc3::fast {
+// Internal linkage, as for the quotient.
+namespace {
+
+inline uint64_t pattern(double v)
+{
+    uint64_t u;
+    memcpy(&u, &v, sizeof u);
+    return u;
+}
+inline double from_pattern(uint64_t u)
+{
+    double v;
+    memcpy(&v, &u, sizeof v);
+    return v;
+}
+// The biased exponent, 0 for a zero or a subnormal, 0x7ff for an
+// infinity or a NaN.
+inline int exponent_field(double v) { return static_cast<int>(pattern(v) >> 52 & 0x7ff); }
+// 2^e, for e within double's normal exponents.
+inline double power_of_two(int e) { return from_pattern(static_cast<uint64_t>(1023 + e) << 52); }
+
+// Scaling. The x87's exponent reaches 2^±16383, so for double operands
+// none of its nine values overflows or is subnormal, and a dividend
+// scaled by 2^p and a divisor by 2^s scale every one of them exactly (r
+// and den's products not at all, den by 2^s, the numerators by 2^p, the
+// parts by 2^(p - s)): each is rounded to the same significand as before,
+// and raises what it raised (inexact, or nothing). The branch is the same,
+// from the same order of magnitudes. Only the stores meet double's range:
+// where the scaled part's double v, moved back, lies in [2^-1021, 2^1023),
+// the unscaled x87 part lies within a unit of v there too, inside double's
+// normal range and away from its two edge binades, so that its store rounds
+// to v·2^(s - p) as the scaled one's rounds to v, and raises neither
+// underflow nor overflow (proof/coq/Scaling.v). Anything nearer an edge,
+// or beyond one, goes to the exact format.
+struct Scaled {
+    double a, b, c, d;
+    int shift;  // the quotient's parts are the scaled quotient's times 2^shift
+};
+
+// The power of two 2^p that puts a pair's larger part in [2^63, 2^64), its
+// other part then within [2^-64, 2^64) unless zero; false where no power
+// does (their exponents more than 127 apart, an infinity or a NaN). Each
+// multiplication is exact. A pair of zeros is left as it is.
+inline bool scaled_pair(double &x, double &y, int &p)
+{
+    p = 0;
+    int top = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
+    if (top == 0x7ff)
+        return false;
+    if (__builtin_expect(top < 128, 0)) {
+        if (x == 0 && y == 0)
+            return true;
+        // Below 2^-895: times 2^128, exact, every part a normal double
+        // with its exponent in its field.
+        x *= 0x1p128, y *= 0x1p128;
+        p = 128;
+        top = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
+    }
+    if ((x != 0 && exponent_field(x) + 127 < top) || (y != 0 && exponent_field(y) + 127 < top))
+        return false;
+    const int own = 1023 + 63 - top;
+    const double scale = power_of_two(own);
+    x *= scale, y *= scale;
+    p += own;
+    return true;
+}
+
+inline bool scaled(double a, double b, double c, double d, Scaled &s)
+{
+    int p, q;
+    s = {a, b, c, d, 0};
+    if (!scaled_pair(s.a, s.b, p) || !scaled_pair(s.c, s.d, q))
+        return false;
+    s.shift = q - p;
+    return true;
+}
+
+// The scaled quotient's parts moved back by 2^shift, where each is zero or
+// lands in [2^-1021, 2^1023): two exact multiplications, each by a power
+// of two that double holds. False, and q untouched, elsewhere.
+inline bool unscaled(int shift, __complex__ double &q)
+{
+    const double x = __real__ q, y = __imag__ q;
+    const auto inside = [shift](double v) {
+        const int e = exponent_field(v) + shift;
+        return v == 0 || (e >= 2 && e <= 0x7fd);
+    };
+    if (!inside(x) || !inside(y))
+        return false;
+    const int half = shift / 2;
+    const v2 moved = v2{x, y} * both(power_of_two(half)) * both(power_of_two(shift - half));
+    __real__ q = moved[0];
+    __imag__ q = moved[1];
+    return true;
+}
+
+// One divisor part zero, the other and the dividend's parts in range or
+// zero. r = small/large is then a signed zero, exact; den = small·r +
+// large is large exactly; and each numerator is one dividend part exactly,
+// or, where that part is zero, the sum of two zeros, whose sign the same
+// double operations give as the x87's do (in every mode). Each part is its
+// numerator's quotient by large, rounded to 64 bits, then stored: the
+// second decider's quotient of two doubles (replay.h) holds the 64-bit
+// value exactly, and its normalised h is the store.
+//
+// Flags: a quotient of two doubles that fits 64 bits fits 53, so the
+// double division n / large is inexact in some lane exactly where the
+// x87's is, and raises inexact exactly where the x87 does (no quotient of
+// these is tiny or overflows). Where both are exact, the parts are the
+// quotients themselves, and nothing else runs.
+inline Exit by_one_part(double a, double b, double c, double d, __complex__ double &q)
+{
+    using replay::Exact64;
+    const bool by_d = c == 0;
+    const double large = by_d ? d : c, small = by_d ? c : d;
+    const double r = small / large;
+    // quotient.h's numerators, in its order
+    const v2 n = by_d ? v2{a * r + b, b * r - a} : v2{b * r + a, b - a * r};
+    const v2 l = both(large);
+    const v2 q1 = n / l;
+    const m2 inexact = fma(-q1, l, n) != 0;
+    if (lanes::all_zero(reinterpret_cast<u2>(inexact))) {
+        __real__ q = q1[0];
+        __imag__ q = q1[1];
+        return Exit::decided;
+    }
+    replay::Doubt<false> doubt;
+    const Exact64 x = replay::normalised(replay::divided(n, l, 1 / l, doubt));
+    // An exact lane is its quotient (a zero among them keeps its sign).
+    const v2 part = lanes::select(inexact, x.h, q1);
+    __real__ q = part[0];
+    __imag__ q = part[1];
+    return lanes::all_zero(doubt.lanes & reinterpret_cast<u2>(inexact)) ? Exit::decided : Exit::left;
+}
+
+// Both dividend parts zero, the divisor's in range. Every numerator is a
+// sum of zeros, its sign from the operands' and r's signs and the mode,
+// which the same double operations give (r's sign is the x87's, whatever
+// its rounding); den has large's sign, so each part is n / large, a signed
+// zero, exactly. The x87 raises inexact exactly where r or den is inexact;
+// where r is (the double quotient is then too), that is raised here and
+// done. An exact r leaves den's exactness open: the exact format decides.
+inline Exit zero_dividend(double a, double b, double c, double d, __complex__ double &q)
+{
+    const Divisor v = ordered(c, d);
+    const double large = v.large[0], small = v.small[0];
+    const double r = small / large;
+    if (__builtin_fma(-r, large, small) == 0)
+        return Exit::left;
+    const v2 n = v.by_d[0] ? v2{a * r + b, b * r - a} : v2{b * r + a, b - a * r};
+    const v2 parts = n / both(large);
+    __real__ q = parts[0];
+    __imag__ q = parts[1];
+    return Exit::decided;
+}
+
+// The operands the range test left, decided where they can be: decided
+// (q holds the quotient), undecided (s holds the operands scaled, each
+// part nonzero, r inexact: the second decider may decide s, whose parts
+// unscaled() then moves back), or left, for the exact format: either
+// nothing inexact has run, or what has run raised inexact where the x87
+// raises it too.
+inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex__ double &q)
+{
+    if (c == 0 && d == 0)
+        return Exit::left;
+    const v2 ab{a, b}, cd{c, d};
+    // A zero's pattern is out of the range's reckoning.
+    const u2 outside = (above_lowest(ab) & ~reinterpret_cast<u2>(ab == 0)) |
+                       (above_lowest(cd) & ~reinterpret_cast<u2>(cd == 0));
+    if (in_range(outside))
+        s = {a, b, c, d, 0};
+    else if (!scaled(a, b, c, d, s))
+        return Exit::left;
+    Exit exit;
+    if (s.c == 0 || s.d == 0)
+        exit = by_one_part(s.a, s.b, s.c, s.d, q);
+    else if (s.a == 0 && s.b == 0)
+        exit = zero_dividend(s.a, s.b, s.c, s.d, q);
+    else {
+        exit = divide_in_range(s.a, s.b, s.c, s.d, q);
+        // An exact r has run nothing inexact; a zero dividend part the
+        // second decider is not built for.
+        if (exit == Exit::exact_ratio || (exit == Exit::undecided && (s.a == 0 || s.b == 0)))
+            exit = Exit::left;
+    }
+    if (exit == Exit::decided && s.shift != 0 && !unscaled(s.shift, q))
+        return Exit::left;
+    return exit;
+}
+
+} // namespace
+} // namespace divdc3::fast
