@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
-// The shares of a class's operand sets that the portable routine's fast
-// path (src/fast/fast.h) and its second decider (src/fast/replay.h) hand to the
-// exact format, and that have an exact r,
+// Where the portable routine decides each of a class's operand sets: its
+// fast path (src/fast/fast.h, and beyond its range src/fast/beyond.h), its
+// second decider (src/fast/replay.h) or the exact format; and how many have
+// an exact r,
 // under the mode in force: the routine itself reads its flag and mode
 // inline, so no call of the C library counts them. Built as the routine is.
 #include <stddef.h>
@@ -9,6 +10,7 @@
 #include "exits.h"
 #include "fast/fast.h"
 #include "fast/replay.h"
+#include "fast/beyond.h"
 
 ExitCounts bench_exits(const Operands *in, size_t n)
 {
@@ -22,8 +24,18 @@ ExitCounts bench_exits(const Operands *in, size_t n)
         counts.exact_ratio += exact_r;
         if (exact_r)
             exit = f::exactly(o.a, o.b, o.c, o.d, q);
-        if (exit == f::Exit::decided || exit == f::Exit::out_of_range) {
-            (exit == f::Exit::decided ? counts.fast : counts.exact_format)++;
+        if (exit == f::Exit::decided) {
+            counts.fast++;
+            continue;
+        }
+        if (exit == f::Exit::out_of_range) {
+            // beyond the range, as the entry takes it
+            f::Scaled s;
+            switch (f::beyond(o.a, o.b, o.c, o.d, s, q)) {
+            case f::Exit::decided: counts.fast++; break;
+            case f::Exit::undecided: (f::replayed(s, q) ? counts.second : counts.exact_format)++; break;
+            default: counts.exact_format++; break;
+            }
             continue;
         }
         namespace r = divdc3::replay;

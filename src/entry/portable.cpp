@@ -112,14 +112,10 @@ __attribute__((noinline)) __complex__ double beyond_range(double a, double b, do
     __complex__ double q;
     switch (f::beyond(a, b, c, d, s, q)) {
     case f::Exit::decided: return q;
-    case f::Exit::undecided: {
-        const f::Divisor v = f::ordered(s.c, s.d);
-        if (divdc3::replay::divide(s.a, s.b, v.large[0], v.small[0], v.by_d, q) ==
-                divdc3::replay::Outcome::decided &&
-            (s.shift == 0 || f::unscaled(s.shift, q)))
+    case f::Exit::undecided:
+        if (f::replayed(s, q))
             return q;
         break;
-    }
     default: break;
     }
     return exact_format(a, b, c, d, 0, 0);

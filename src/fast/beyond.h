@@ -183,11 +183,10 @@ inline Exit zero_dividend(double a, double b, double c, double d, __complex__ do
 }
 
 // The operands the range test left, decided where they can be: decided
-// (q holds the quotient), undecided (s holds the operands scaled, each
-// part nonzero, r inexact: the second decider may decide s, whose parts
-// unscaled() then moves back), or left, for the exact format: either
-// nothing inexact has run, or what has run raised inexact where the x87
-// raises it too.
+// (q holds the quotient), undecided (s holds the operands scaled, the
+// divisor's parts nonzero, r inexact: replayed() may decide s), or left,
+// for the exact format: either nothing inexact has run, or what has run
+// raised inexact where the x87 raises it too.
 inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex__ double &q)
 {
     if (c == 0 && d == 0)
@@ -207,14 +206,53 @@ inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex_
         exit = zero_dividend(s.a, s.b, s.c, s.d, q);
     else {
         exit = divide_in_range(s.a, s.b, s.c, s.d, q);
-        // An exact r has run nothing inexact; a zero dividend part the
-        // second decider is not built for.
-        if (exit == Exit::exact_ratio || (exit == Exit::undecided && (s.a == 0 || s.b == 0)))
+        // An exact r has run nothing inexact.
+        if (exit == Exit::exact_ratio)
             exit = Exit::left;
+
     }
     if (exit == Exit::decided && s.shift != 0 && !unscaled(s.shift, q))
         return Exit::left;
     return exit;
+}
+
+// The second decider's replay (replay.h's divide) with one dividend part
+// zero, which sits in each lane either as the product's operand u or as
+// the added part w: the x87's numerator is then w exactly, or its rounded
+// product m exactly, no sum to round. A zero u's lane multiplies 1
+// instead, unused: the replay holds a zero product in doubt where the
+// mode makes its sum of zeros -0.
+inline replay::Outcome replayed_with_a_zero(double a, double b, double large, double small, m2 by_d,
+                                            __complex__ double &q)
+{
+    using replay::Exact64;
+    replay::Doubt<false> doubt;
+    const v2 l = both(large), s = both(small);
+    const Exact64 r = replay::divided(s, l, 1 / l, doubt);
+    const Exact64 den = replay::normalised(replay::den_sum(replay::product(s, r, doubt), l, doubt));
+    const v2 u = lanes::select(by_d, v2{a, b}, v2{b, a});
+    const v2 w = lanes::select(by_d, v2{b, -a}, v2{a, b});
+    const v2 sign = lanes::select(by_d, v2{1, 1}, v2{1, -1});
+    const m2 zero_u = u == 0;
+    const Exact64 m = replay::product(lanes::select(zero_u, both(1), u), r, doubt);
+    const Exact64 n = replay::normalised(
+        {lanes::select(zero_u, w, m.h * sign), lanes::select(zero_u, both(0), m.k * sign)});
+    const Exact64 x =
+        replay::normalised(replay::divided(n, {both(den.h[0]), both(den.k[0])}, both(1 / den.h[0]), doubt));
+    __real__ q = x.h[0];
+    __imag__ q = x.h[1];
+    return lanes::all_zero(doubt.lanes) ? replay::Outcome::decided : replay::Outcome::in_doubt;
+}
+
+// The second decider on what beyond() left undecided: the scaled operands
+// replayed, the parts moved back.
+inline bool replayed(const Scaled &s, __complex__ double &q)
+{
+    const Divisor v = ordered(s.c, s.d);
+    const replay::Outcome o = s.a == 0 || s.b == 0
+                                  ? replayed_with_a_zero(s.a, s.b, v.large[0], v.small[0], v.by_d, q)
+                                  : replay::divide(s.a, s.b, v.large[0], v.small[0], v.by_d, q);
+    return o == replay::Outcome::decided && (s.shift == 0 || unscaled(s.shift, q));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "harness.h"
 #include "quotient.h"
 #include "fast/replay.h"
+#include "fast/beyond.h"
 
 #if !defined(__FP_FAST_FMA)
 TEST(Fast, NeedsAFusedMultiplyAdd) { GTEST_SKIP() << "no fused multiply-add: the fast path is not built"; }
@@ -88,7 +89,8 @@ __attribute__((noipa)) Way way(double a, double b, double c, double d, __complex
     case f::Exit::undecided:
         return replayed(a, b, c, d, false, q) == r::Outcome::decided ? Way::replayed : Way::undecided;
     case f::Exit::exact_ratio: break;
-    case f::Exit::maybe_exact: ADD_FAILURE() << "divide answered maybe_exact"; return Way::undecided;
+    case f::Exit::maybe_exact:
+    case f::Exit::left: ADD_FAILURE() << "divide answered an exit of exactly's or beyond's"; return Way::undecided;
     }
     Way left;
     switch (f::exactly(a, b, c, d, q)) {
@@ -687,7 +689,7 @@ TEST(ExactQuotients, NoInexactWhereTheExactFormatRaisesNone)
             d = std::ldexp(c, static_cast<int>(g() % 7) - 3);
         const double x = small(300) / 8, y = small(300) / 8;
         const double a = x * c - y * d, b = x * d + y * c;  // small integers over 8: exact
-        if (a == 0 || b == 0 || c == 0 || d == 0)
+        if (c == 0 && d == 0)
             continue;
         for (const int rounding : harness::kRoundings) {
             exact += in_exact_format(a, b, c, d, rounding).flags == 0;
@@ -697,6 +699,226 @@ TEST(ExactQuotients, NoInexactWhereTheExactFormatRaisesNone)
             break;
     }
     EXPECT_GT(exact, 10000) << "too few quotients with no inexact to tell";
+}
+
+// Beyond the range (src/fast/beyond.h): zero parts, and operands scaled
+// into the range. The way each quotient takes: decided there, by the
+// second decider on the scaled operands, or left to the exact format.
+enum class Beyond { decided, replayed, left };
+const char *beyond_name(Beyond w)
+{
+    return w == Beyond::decided ? "decided" : w == Beyond::replayed ? "replayed" : "left";
+}
+
+// The way, as the entry takes it, and the flags that it raised.
+__attribute__((noipa)) Beyond beyond_way(double a, double b, double c, double d, __complex__ double &q, int &raised)
+{
+    feclearexcept(FE_ALL_EXCEPT);
+    f::Scaled s;
+    Beyond w = Beyond::left;
+    switch (f::beyond(a, b, c, d, s, q)) {
+    case f::Exit::decided: w = Beyond::decided; break;
+    case f::Exit::undecided:
+        if (f::replayed(s, q))
+            w = Beyond::replayed;
+        break;
+    default: break;
+    }
+    raised = harness::canonical_flags(fetestexcept(FE_ALL_EXCEPT));
+    return w;
+}
+
+struct BeyondRow {
+    const char *name;
+    double a, b, c, d;
+    Beyond ways[4];  // to nearest, down, up, toward zero
+};
+void PrintTo(const BeyondRow &row, std::ostream *out) { *out << row.name; }
+
+constexpr Beyond BD = Beyond::decided, BR = Beyond::replayed, BL = Beyond::left;
+const double kMax = 0x1.fffffffffffffp1023;
+
+const BeyondRow kBeyondRows[] = {
+    // A zero in each position, of each sign.
+    {"a real divisor", 1.5, -2.25, 3, 0.0, {BD, BD, BD, BD}},
+    {"a real divisor, d = -0", -1.5, 2.25, 7, -0.0, {BD, BD, BD, BD}},
+    {"an imaginary divisor", 1.5, -2.25, 0.0, 3, {BD, BD, BD, BD}},
+    {"an imaginary divisor, c = -0", 1.5, 2.25, -0.0, -0.7, {BD, BD, BD, BD}},
+    {"a real dividend", 1.5, 0.0, 3, 0.5, {BD, BD, BD, BD}},
+    {"a real dividend, b = -0, dividing by d", -1.5, -0.0, 0.3, 7, {BD, BD, BD, BD}},
+    {"an imaginary dividend", 0.0, 2.25, 3, 0.5, {BD, BD, BD, BD}},
+    {"an imaginary dividend, a = -0, dividing by d", -0.0, 2.25, -0.3, 7, {BD, BD, BD, BD}},
+    {"a reciprocal", 1, 0.0, 0.6, 0.8, {BD, BD, BD, BD}},
+    {"both real, inexact", 1, -0.0, 3, -0.0, {BD, BD, BD, BD}},
+    {"imaginary over imaginary", -0.0, 1, 0.0, 3, {BD, BD, BD, BD}},
+    // Parts that are zeros: the sum of two zeros takes its sign from the
+    // mode where theirs differ.
+    {"a zero dividend over a real divisor", 0.0, -0.0, -3, 0.0, {BD, BD, BD, BD}},
+    {"a zero dividend over an imaginary divisor", -0.0, -0.0, 0.0, 3, {BD, BD, BD, BD}},
+    {"a zero dividend, r inexact", -0.0, 0.0, 3, 1, {BD, BD, BD, BD}},
+    {"a zero dividend, dividing by d", 0.0, -0.0, -1, 3, {BD, BD, BD, BD}},
+    // r = 1/2 exact: whether den is exact is the exact format's to say.
+    {"a zero dividend, r exact", 0.0, 0.0, 2, 1, {BL, BL, BL, BL}},
+    // Exact quotients raise nothing; one exact part beside an inexact one.
+    {"an exact quotient by a real divisor", 6, -4, 2, -0.0, {BD, BD, BD, BD}},
+    {"an exact quotient, both real", 1.5, 0.0, 3, 0.0, {BD, BD, BD, BD}},
+    {"one part exact, the other not", 3, 1, 3, 0.0, {BD, BD, BD, BD}},
+    // Around the range's low end, a divisor part zero: in range, then
+    // just below it (scaled).
+    {"a real divisor at the range's low end", 0x1p-64, 1, 0x1p-64, 0.0, {BD, BD, BD, BD}},
+    {"a real divisor just below the range", 0x1.fffffffffffffp-65, 0x1.5555555555555p-2, 0x1.fffffffffffffp-65, 0.0,
+     {BD, BD, BD, BD}},
+    {"a part just above the range", 0x1p64, 1, 3, 0.5, {BD, BD, BD, BD}},
+    // Any magnitude, each side scaled.
+    {"tiny", 1e-30, -2e-30, 3e-30, 4e-30, {BD, BD, BD, BD}},
+    {"huge", 1e30, -2e30, 3e30, 4e30, {BD, BD, BD, BD}},
+    {"wide, both sides", 0x1.8p200, -0x1.4p190, 0x1.2p-180, 0x1.6p-170, {BD, BD, BD, BD}},
+    {"the largest double, scaled down", kMax, 1e300, 1e300, 1e299, {BD, BD, BD, BD}},
+    {"a subnormal real divisor", 1e-300, 2e-300, 0x1p-1070, 0.0, {BD, BD, BD, BD}},
+    {"subnormal dividend parts", 0x1p-1070, -0x1.8p-1072, 0x1.8p-1000, 0x1.4p-1001, {BD, BD, BD, BD}},
+    // Each side's parts 2^127 apart share a scale; 2^128 apart they do not.
+    {"dividend parts 2^127 apart", 0x1.8p100, 0x1.4p-27, 3e20, 0.5, {BD, BD, BD, BD}},
+    {"dividend parts 2^128 apart", 0x1.8p100, 0x1.4p-28, 3e20, 0.5, {BL, BL, BL, BL}},
+    {"divisor parts 2^127 apart", 1, 2, 0x1.8p-100, 0x1.4p-227, {BD, BD, BD, BD}},
+    {"divisor parts 2^128 apart", 1, 2, 0x1.8p-100, 0x1.4p-228, {BL, BL, BL, BL}},
+    {"a subnormal beside a normal divisor part", 1, 2, 3, 0x1p-1074, {BL, BL, BL, BL}},
+    // Results at the normal range's edges: the binade above the lowest
+    // and the one below the highest are decided, the edge binades and
+    // what lies beyond them are left.
+    {"a result in [2^-1021, 2^-1020)", 0x1.8p-921, 0x1.4p-921, 0x1p100, 0.0, {BD, BD, BD, BD}},
+    {"a result in the lowest normal binade", 0x1.8p-921, 0x1.4p-921, 0x1p101, 0.0, {BL, BL, BL, BL}},
+    {"a subnormal result", 0x1.8p-921, 0x1.4p-921, 0x1p102, 0.0, {BL, BL, BL, BL}},
+    {"a result that underflows to zero", 0x1.8p-921, 0x1.4p-921, 0x1p300, 0.0, {BL, BL, BL, BL}},
+    {"a result just below 2^1023", 0x1.8p922, 0x1.4p922, 0x1p-100, 0.0, {BD, BD, BD, BD}},
+    {"a result in the highest binade", 0x1.8p922, 0x1.4p922, 0x1p-101, 0.0, {BL, BL, BL, BL}},
+    {"a result that overflows", 0x1.8p922, 0x1.4p922, 0x1p-102, 0.0, {BL, BL, BL, BL}},
+    {"an inexact result near 2^-1021", 0x1.8p-920, -0x1.4p-921, 0x1.8p100, 0x1.4p99, {BD, BD, BD, BD}},
+    {"an inexact result in the lowest binade", 0x1.8p-921, -0x1.4p-922, 0x1.8p100, 0x1.4p99, {BL, BL, BL, BL}},
+    // The fast path's own rows, each side scaled apart: the second
+    // decider on the scaled operands; a cancelling numerator is left.
+    {"x near a midpoint, scaled", 0x1.3ffp+301, (3 * 0x1p-11 + 5 * 0x1p-53 + 0x1p-60) * 0x1p300, 0x1.8p-299,
+     0x1p-300, {BR, BD, BD, BD}},
+    {"a part that cancels to zero, scaled", 0x1p-300, -0x1.8p-299, 0x1.8p301, 0x1p300, {BL, BL, BL, BL}},
+    // Nothing of these is the arithmetic's.
+    {"a zero divisor", 1, 2, 0.0, -0.0, {BL, BL, BL, BL}},
+    {"an infinite dividend part", HUGE_VAL, 1, 3, 0.0, {BL, BL, BL, BL}},
+    {"a NaN divisor part", 1, 2, std::nan(""), 0.0, {BL, BL, BL, BL}},
+};
+
+class BeyondRange : public testing::TestWithParam<BeyondRow> {};
+
+// Each row takes its way in each mode; where it is decided, the exact
+// format's bits and flags exactly; where it is left, what ran raised
+// nothing that the exact format (as the x87) does not; and the delivered
+// object gives the exact format's bits and flags.
+TEST_P(BeyondRange, TakesItsWayAndGivesTheExactFormatsResult)
+{
+    const BeyondRow &row = GetParam();
+    for (int m = 0; m < 4; m++) {
+        const int rounding = harness::kRoundings[m];
+        SCOPED_TRACE(harness::rounding_name(rounding));
+        __complex__ double q = 0;
+        int raised;
+        Beyond got;
+        {
+            const harness::ScopedMode scope({rounding, 64});
+            got = beyond_way(row.a, row.b, row.c, row.d, q, raised);
+        }
+        EXPECT_EQ(got, row.ways[m]) << beyond_name(got) << ", not " << beyond_name(row.ways[m]);
+        const harness::Result whole = in_exact_format(row.a, row.b, row.c, row.d, rounding);
+        if (got == Beyond::left) {
+            EXPECT_EQ(raised & ~whole.flags, 0) << "raised [" << harness::flag_names(raised) << "], exact format ["
+                                                << harness::flag_names(whole.flags) << "]";
+        } else {
+            EXPECT_EQ(harness::to_bits(__real__ q), whole.x) << harness::hex(harness::to_bits(__real__ q));
+            EXPECT_EQ(harness::to_bits(__imag__ q), whole.y) << harness::hex(harness::to_bits(__imag__ q));
+            EXPECT_EQ(raised, whole.flags) << "[" << harness::flag_names(raised) << "], exact format ["
+                                           << harness::flag_names(whole.flags) << "]";
+        }
+        expect_object_as_exact_format(row.a, row.b, row.c, row.d, rounding);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BeyondRange, testing::ValuesIn(kBeyondRows),
+                         [](const testing::TestParamInfo<BeyondRow> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p; p++)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// The classes real code passes, generated: each quotient the exact
+// format's bits and flags, and nearly all decided without it.
+struct BeyondClass {
+    const char *name;
+    divdc3::Operands (*make)(std::mt19937_64 &);
+};
+double around_one(std::mt19937_64 &g) { return std::ldexp(unit_significand(g), static_cast<int>(g() % 8) - 4) * (g() & 1 ? -1 : 1); }
+double signed_zero(std::mt19937_64 &g) { return g() & 1 ? -0.0 : 0.0; }
+double scaled_by(std::mt19937_64 &g, double v, int limit)
+{
+    return std::ldexp(v, static_cast<int>(g() % (2 * limit + 1)) - limit);
+}
+const BeyondClass kBeyondClasses[] = {
+    {"real divisor", [](std::mt19937_64 &g) { return divdc3::Operands{around_one(g), around_one(g), around_one(g), signed_zero(g)}; }},
+    {"imaginary divisor", [](std::mt19937_64 &g) { return divdc3::Operands{around_one(g), around_one(g), signed_zero(g), around_one(g)}; }},
+    {"real dividend", [](std::mt19937_64 &g) { return divdc3::Operands{around_one(g), signed_zero(g), around_one(g), around_one(g)}; }},
+    {"imaginary dividend", [](std::mt19937_64 &g) { return divdc3::Operands{signed_zero(g), around_one(g), around_one(g), around_one(g)}; }},
+    {"both real", [](std::mt19937_64 &g) { return divdc3::Operands{around_one(g), signed_zero(g), around_one(g), signed_zero(g)}; }},
+    {"zero dividend", [](std::mt19937_64 &g) { return divdc3::Operands{signed_zero(g), signed_zero(g), around_one(g), around_one(g)}; }},
+    {"wide", [](std::mt19937_64 &g) {
+         const double a = around_one(g), b = around_one(g), c = around_one(g), d = around_one(g);
+         const int j = static_cast<int>(g() % 1001) - 500, k = static_cast<int>(g() % 1001) - 500;
+         return divdc3::Operands{std::ldexp(a, j), std::ldexp(b, j), std::ldexp(c, k), std::ldexp(d, k)};
+     }},
+    {"wide, a real divisor", [](std::mt19937_64 &g) {
+         return divdc3::Operands{scaled_by(g, around_one(g), 500), 0.0, scaled_by(g, around_one(g), 500), signed_zero(g)};
+     }},
+    {"tiny and huge", [](std::mt19937_64 &g) {
+         const double scale = g() & 1 ? 1e-30 : 1e30;
+         return divdc3::Operands{around_one(g) * scale, around_one(g) * scale, around_one(g) * scale, around_one(g) * scale};
+     }},
+};
+
+TEST(BeyondRange, DecidesTheClassesRealCodePassesAsTheExactFormatDoes)
+{
+    for (const BeyondClass &k : kBeyondClasses) {
+        SCOPED_TRACE(k.name);
+        std::mt19937_64 g(4711);
+        for (const int rounding : harness::kRoundings) {
+            SCOPED_TRACE(harness::rounding_name(rounding));
+            int left = 0, failures = 0;
+            const int sets = 4000;
+            for (int i = 0; i < sets && failures < 5; i++) {
+                const divdc3::Operands o = k.make(g);
+                __complex__ double q;
+                int raised;
+                Beyond w;
+                {
+                    const harness::ScopedMode scope({rounding, 64});
+                    w = beyond_way(o.a, o.b, o.c, o.d, q, raised);
+                }
+                if (w == Beyond::left) {
+                    left++;
+                    continue;
+                }
+                const harness::Result whole = in_exact_format(o.a, o.b, o.c, o.d, rounding);
+                if (harness::to_bits(__real__ q) != whole.x || harness::to_bits(__imag__ q) != whole.y ||
+                    raised != whole.flags) {
+                    failures++;
+                    ADD_FAILURE() << std::hexfloat << "(" << o.a << ", " << o.b << ") / (" << o.c << ", " << o.d
+                                  << ") " << beyond_name(w) << ": " << harness::hex(harness::to_bits(__real__ q))
+                                  << " " << harness::hex(harness::to_bits(__imag__ q)) << " ["
+                                  << harness::flag_names(raised) << "], exact format " << harness::hex(whole.x) << " "
+                                  << harness::hex(whole.y) << " [" << harness::flag_names(whole.flags) << "]";
+                }
+                if (i % 16 == 0)
+                    expect_object_as_exact_format(o.a, o.b, o.c, o.d, rounding);
+            }
+            // The exact format's share: a few in ten thousand at most.
+            EXPECT_LE(left, sets / 1000) << left << " of " << sets << " left to the exact format";
+        }
+    }
 }
 
 } // namespace
