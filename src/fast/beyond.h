@@ -68,57 +68,77 @@ struct Scaled {
 // The power of two 2^p that puts a pair's larger part in [2^63, 2^64), its
 // other part then within [2^-64, 2^64) unless zero; false where no power
 // does (their exponents more than 127 apart, an infinity or a NaN). Each
-// multiplication is exact. A pair of zeros is left as it is.
-inline bool scaled_pair(double &x, double &y, int &p)
+// multiplication is exact. A pair of zeros is left as it is. Parts below
+// 2^-895 (subnormals among them) are first multiplied by 2^128, exactly,
+// so that each has its exponent in its field: rare, out of the way.
+__attribute__((noinline, cold)) bool scaled_tiny_pair(double &x, double &y, int &p)
 {
     p = 0;
-    int top = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
+    if (x == 0 && y == 0)
+        return true;
+    const int top = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
     if (top == 0x7ff)
         return false;
-    if (__builtin_expect(top < 128, 0)) {
-        if (x == 0 && y == 0)
-            return true;
-        // Below 2^-895: times 2^128, exact, every part a normal double
-        // with its exponent in its field.
+    if (top < 128) {
         x *= 0x1p128, y *= 0x1p128;
         p = 128;
-        top = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
     }
-    if ((x != 0 && exponent_field(x) + 127 < top) || (y != 0 && exponent_field(y) + 127 < top))
+    const int high = exponent_field(x) > exponent_field(y) ? exponent_field(x) : exponent_field(y);
+    if ((x != 0 && exponent_field(x) + 127 < high) || (y != 0 && exponent_field(y) + 127 < high))
         return false;
-    const int own = 1023 + 63 - top;
-    const double scale = power_of_two(own);
+    const double scale = power_of_two(1023 + 63 - high);
     x *= scale, y *= scale;
-    p += own;
+    p += 1023 + 63 - high;
     return true;
 }
 
+// Both pairs at once, from the patterns shifted left by one (the sign
+// dropped, so that their unsigned order is that of the magnitudes and a
+// NaN's lies above every number's): no branch but one on the outcome,
+// which random magnitudes would otherwise mispredict.
 inline bool scaled(double a, double b, double c, double d, Scaled &s)
 {
+    const uint64_t x[4] = {pattern(a) << 1, pattern(b) << 1, pattern(c) << 1, pattern(d) << 1};
+    const uint64_t top_ab = x[0] > x[1] ? x[0] : x[1], low_ab = x[0] > x[1] ? x[1] : x[0];
+    const uint64_t top_cd = x[2] > x[3] ? x[2] : x[3], low_cd = x[2] > x[3] ? x[3] : x[2];
+    const int e_ab = static_cast<int>(top_ab >> 53), e_cd = static_cast<int>(top_cd >> 53);
+    // Each top a finite double of 2^-895 or more; each other part zero or
+    // within 127 exponents of its top.
+    const bool plain = (static_cast<unsigned>(e_ab - 128) <= 2046 - 128) &
+                       (static_cast<unsigned>(e_cd - 128) <= 2046 - 128) &
+                       ((low_ab == 0) | (static_cast<int>(low_ab >> 53) + 127 >= e_ab)) &
+                       ((low_cd == 0) | (static_cast<int>(low_cd >> 53) + 127 >= e_cd));
+    if (__builtin_expect(plain, 1)) {
+        const v2 ab = v2{a, b} * both(power_of_two(1023 + 63 - e_ab)),
+                 cd = v2{c, d} * both(power_of_two(1023 + 63 - e_cd));
+        s = {ab[0], ab[1], cd[0], cd[1], e_ab - e_cd};
+        return true;
+    }
     int p, q;
     s = {a, b, c, d, 0};
-    if (!scaled_pair(s.a, s.b, p) || !scaled_pair(s.c, s.d, q))
+    if (!scaled_tiny_pair(s.a, s.b, p) || !scaled_tiny_pair(s.c, s.d, q))
         return false;
     s.shift = q - p;
     return true;
 }
 
 // The scaled quotient's parts moved back by 2^shift, where each is zero or
-// lands in [2^-1021, 2^1023): two exact multiplications, each by a power
-// of two that double holds. False, and q untouched, elsewhere.
+// lands in [2^-1021, 2^1023) (biased exponents 2 to 2045): two exact
+// multiplications, each by a power of two that double holds. False, and
+// q untouched, elsewhere.
 inline bool unscaled(int shift, __complex__ double &q)
 {
-    const double x = __real__ q, y = __imag__ q;
-    const auto inside = [shift](double v) {
-        const int e = exponent_field(v) + shift;
-        return v == 0 || (e >= 2 && e <= 0x7fd);
-    };
-    if (!inside(x) || !inside(y))
+    const v2 v{__real__ q, __imag__ q};
+    const u2 doubled = lanes::bits_of(v) << 1;
+    // unsigned: an exponent below 2 wraps
+    const u2 moved = (doubled >> 53) + static_cast<uint64_t>(static_cast<int64_t>(shift) - 2);
+    const u2 outside = reinterpret_cast<u2>(moved > 2045 - 2) & reinterpret_cast<u2>(doubled != 0);
+    if (!lanes::all_zero(outside))
         return false;
     const int half = shift / 2;
-    const v2 moved = v2{x, y} * both(power_of_two(half)) * both(power_of_two(shift - half));
-    __real__ q = moved[0];
-    __imag__ q = moved[1];
+    const v2 back = v * both(power_of_two(half)) * both(power_of_two(shift - half));
+    __real__ q = back[0];
+    __imag__ q = back[1];
     return true;
 }
 
@@ -141,7 +161,9 @@ inline Exit by_one_part(double a, double b, double c, double d, __complex__ doub
     using replay::Exact64;
     const bool by_d = c == 0;
     const double large = by_d ? d : c, small = by_d ? c : d;
-    const double r = small / large;
+    // small / large, a signed zero: the product has its sign, and waits
+    // for no division.
+    const double r = small * large;
     // quotient.h's numerators, in its order
     const v2 n = by_d ? v2{a * r + b, b * r - a} : v2{b * r + a, b - a * r};
     const v2 l = both(large);
