@@ -61,7 +61,8 @@ kHighest=$(read_constant int kHighest '-?[0-9]+')
 # given the closed interval.
 low=$kLowest high=$((kHighest + 1))
 # The Coq lemmas take the range as Double.v defines it, and kWithR and
-# kPart as positive doubles of at least 2^-100 (Magnitudes.v).
+# kPart as positive doubles of at least 2^-100, and of at least 2^-63 for
+# the bound's floor (Magnitudes.v).
 coq_range=$(sed -n 's/^Definition lowest : Z := \(.*\)\.$/\1/p; s/^Definition highest : Z := \(.*\)\.$/\1/p' \
   "$here/coq/Double.v" | tr '\n' ' ')
 if [ "$coq_range" != "$low $high " ]; then
@@ -70,9 +71,9 @@ if [ "$coq_range" != "$low $high " ]; then
 fi
 for k in "$kWithR" "$kPart" "$kWithRn" "$kPartn"; do
   case $k in
-    0x1*) [ "${k#*p}" -ge -100 ] && [ "${k#*p}" -lt 0 ] && continue;;
+    0x1*) [ "${k#*p}" -ge -63 ] && [ "${k#*p}" -lt 0 ] && continue;;
   esac
-  echo "check.sh: $k is not within [2^-100, 1) as coq/Magnitudes.v takes it" >&2
+  echo "check.sh: $k is not within [2^-63, 1) as coq/Magnitudes.v takes it" >&2
   exit 1
 done
 
@@ -158,13 +159,15 @@ if [ -n "$halved" ]; then
     generate "$out/$name"
     case $name in
       E1) set -- "x87/*_[udz][pnr]_all.g";;
-      A|B) set -- "x87/*_[udz][pnr]_p?.g";;
+      A) set -- "x87/*_[udz][pnr]_p?.g";;
+      B) set -- "x87/*_[udz][pnr]_p?.g x87/*_[udz][pnr]_t0.g";;
       E1n) set -- "x87_nearest/*_all.g";;
-      An|Bn) set -- "x87_nearest/*_p?.g";;
+      An) set -- "x87_nearest/*_p?.g";;
+      Bn) set -- "x87_nearest/*_p?.g x87_nearest/*_t0.g";;
       KN|KNL) set -- "numerator/n_*_[nudz][epnr].g";;
       KD|KDL) set -- "divisor/*.g";;
       KQ|KLO) set -- "quotient/q*.g";;
-      KB) set -- "quotient/b_*.g";;
+      KB) set -- "quotient/b*.g";;
       kWithR|kPart) set -- "combination/*.g";;
       KR|KRLO) set -- "replay/q*.g";;
     esac

@@ -8,6 +8,10 @@
 #   q0_*  the same where the numerator's high part is zero
 #   b_*   fma(|T|, kWithR ri, kPart |q|) within KB, relatively, of
 #         kWithR T/D + kPart |q|
+#   b0_*  the same with T = 0 (a zero dividend part where r enters,
+#         src/fast/beyond.h): the bound is kPart |q| rounded, within KB of
+#         it; normalized on q, |q| in [1, 2] (coq/Cases.v's bound_scaled
+#         with T = 0 scales q alone)
 # Normalized: S = |P1| + |P2| in [1, 2], D in [1, 4] for q_*; T in [1, 2]
 # and D in [1, 4] for b_*, where the operands' range keeps |q| below
 # 2^QMAX (the quotient scales with the numerator's pair and inversely
@@ -84,5 +88,22 @@ th = (sD + Dlo - D) / D;
 Tp * wr ~ T * (kW * (1 / D));
 Tp * wr + kq ~ Bx;
 (sD - D) / D -> th - Dlo / D { D <> 0 };
+EOG
+  cat > "$out/b0_$mode.g" <<EOG
+#@-Eprecision=100
+# rounding $mode, T = 0
+@o = float<53, $mode>;
+sD = o(sD_); Dlo = o(Dlo_); qq = o(qq_);
+kW = $kW; kP = $kP;            # kWithR, kPart, from src/fast/fast.h
+ri o= 1 / sD;
+Tp = 0;                        # the product r enters, exactly zero
+wr o= kW * ri;
+kq o= kP * |qq|;
+Bc = o(Tp * wr + kq);
+Bx = kP * |qq|;
+th = (sD + Dlo - D) / D;
+{ D in [1, 4] /\\ |qq| in [1, 2] /\\ |th| <= $KD /\\ |Dlo / D| <= $KDL
+  -> Bc -/ Bx in [-$KB, $KB] }
+Tp * wr + kq -> kq;
 EOG
 done

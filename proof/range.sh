@@ -6,15 +6,23 @@
 # magnitude, in each rounding mode. (coq/Magnitudes.v shows the other end:
 # none is tiny.) The divisor's parts are taken positive, as only their
 # squares enter D; the order of the numerator's products does not matter
-# to a magnitude.
+# to a magnitude. The range_a0 and range_b0 scripts take a dividend part
+# exactly zero, the other in range (src/fast/beyond.h): its product, and
+# with a zero T the bound's first term, are then zeros.
 # Usage: range.sh OUTDIR LOW HIGH kWithR kPart [MODES]
 set -eu
 out=$1 low=$2 high=$3 kW=$4 kP=$5 modes=${6:-ne up dn zr}
 mkdir -p "$out"
 for mode in $modes; do
-  cat > "$out/range_$mode.g" <<EOG
+for zero in "" a b; do
+  case $zero in
+    a) ab="a = 0; b = o(b_);" hyp="|b| in [1b$low, 1b$high]" name=range_a0_$mode;;
+    b) ab="a = o(a_); b = 0;" hyp="|a| in [1b$low, 1b$high]" name=range_b0_$mode;;
+    *) ab="a = o(a_); b = o(b_);" hyp="|a| in [1b$low, 1b$high] /\\ |b| in [1b$low, 1b$high]" name=range_$mode;;
+  esac
+  cat > "$out/$name.g" <<EOG
 @o = float<ieee_64, $mode>;
-a = o(a_); b = o(b_); large = o(l_); small = o(s_);
+$ab large = o(l_); small = o(s_);
 ps o= large * large; qs o= small * small;
 eps = o(large * large - ps); eqs = o(small * small - qs);
 sD o= ps + qs; z o= sD - ps; t o= qs - z; w o= eps + eqs; Dlo o= t + w;
@@ -29,7 +37,7 @@ wr o= $kW * ri; kq o= $kP * |qq|;
 Bc = o(|p| * wr + kq);
 e1 o= lo - Bc; e2 o= lo + Bc;
 below o= qq + e1; above o= qq + e2;
-{ |a| in [1b$low, 1b$high] /\\ |b| in [1b$low, 1b$high]
+{ $hyp
   /\\ large in [1b$low, 1b$high] /\\ small in [1b$low, 1b$high]
   -> |ps| <= 1b1000 /\\ |qs| <= 1b1000 /\\ |eps| <= 1b1000 /\\ |eqs| <= 1b1000
   /\\ |sD| <= 1b1000 /\\ |z| <= 1b1000 /\\ |t| <= 1b1000 /\\ |w| <= 1b1000 /\\ |Dlo| <= 1b1000
@@ -40,4 +48,5 @@ below o= qq + e1; above o= qq + e2;
   /\\ |wr| <= 1b1000 /\\ |kq| <= 1b1000 /\\ |Bc| <= 1b1000
   /\\ |e1| <= 1b1000 /\\ |e2| <= 1b1000 /\\ |below| <= 1b1000 /\\ |above| <= 1b1000 }
 EOG
+done
 done

@@ -19,6 +19,14 @@
 #            numerator and DEN, and only the split lets it see them move
 #            together.
 #   ident_*  the field identities above, mode-independent
+# and, for a dividend part exactly zero (the other in range, beyond.h), each
+# part's scripts with a0 or b0 in their names:
+#   *_t0     the zero is the part that r enters (T = 0): FR is zero, N the
+#            other dividend part exactly, Y the exact part, and |e2| <= B
+#            (e1 has no meaning there, and its term is zero)
+#   *_all, *_p1..4  the zero is the added part: M = +-FR, at least 2^-400
+#            in magnitude (proved in *_all, taken in the pieces), and the
+#            same goals as above
 # Usage: x87.sh OUTDIR "MODES" E1 A B LOW HIGH [ident]
 #   E1, A, B Gappa numbers; the operands' magnitudes in [2^LOW, 2^HIGH].
 set -eu
@@ -36,11 +44,15 @@ for branch in c d; do
       dx) F=a M="FR + b" n="a * r0 + b" flip=-;;
       dy) F=b M="FR - a" n="b * r0 - a" flip=-;;
     esac
+    # defs MODE [ZERO]: ZERO the dividend part that is exactly zero
     defs() {
+      if [ "${2:-}" = a ]; then ab="a = 0; b = dbl(b_);" hyp="|b| in $range"
+      elif [ "${2:-}" = b ]; then ab="a = dbl(a_); b = 0;" hyp="|a| in $range"
+      else ab="a = dbl(a_); b = dbl(b_);" hyp="|a| in $range /\\ |b| in $range"; fi
       cat <<EOF
 @x87 = float<x86_80, $1>;
 @dbl = float<ieee_64, ne>;   # only says that the operands are doubles
-a = dbl(a_); b = dbl(b_); c = dbl(c_); d = dbl(d_);
+$ab c = dbl(c_); d = dbl(d_);
 r0 = $S / $L;
 # src/quotient.h, the branch dividing by $L, operation for operation
 R x87= $S / $L;
@@ -57,7 +69,7 @@ Y = M / den0;
 xe = ($n) / den0;             # the exact part
 e1 = (Tt - t) / t;
 e2 = (X - Y) / Y;
-{ |a| in $range /\\ |b| in $range /\\ |c| in $range /\\ |d| in $range
+{ $hyp /\\ |c| in $range /\\ |d| in $range
   /\\ r0 in [-1, 1]
 EOF
     }
@@ -97,6 +109,23 @@ EOF
         { echo "#@-Eprecision=128"; defs $mode
           echo "  /\\ |M| >= 1b-400 /\\ R -/ r0 in [$piece]"
           echo "  -> |e1| * (1 + e2) <= $A /\\ |e2| <= $B }"; hints nonzero; } > "${base}_p$i.g"
+      done
+      for zero in a b; do
+        zbase=$out/x87_$branch${part}_${zero}0_$mode
+        if [ $zero = $F ]; then
+          { echo "#@-Eprecision=128"; defs $mode $zero
+            echo "  -> Y - xe in [0, 0] /\\ |e2| <= $B }"; hints nonzero; } > "${zbase}_t0.g"
+          continue
+        fi
+        { echo "#@-Eprecision=128"; defs $mode $zero
+          echo "  -> |M| >= 1b-400 /\\ R -/ r0 in [-$U, $U] /\\ |e1| <= $E1 }"; hints zero; } > "${zbase}_all.g"
+        i=0
+        for piece in "-$U, -$H" "-$H, 0" "0, $H" "$H, $U"; do
+          i=$((i + 1))
+          { echo "#@-Eprecision=128"; defs $mode $zero
+            echo "  /\\ |M| >= 1b-400 /\\ R -/ r0 in [$piece]"
+            echo "  -> |e1| * (1 + e2) <= $A /\\ |e2| <= $B }"; hints nonzero; } > "${zbase}_p$i.g"
+        done
       done
     done
   done

@@ -384,3 +384,29 @@ Proof.
   rewrite W, Q. apply (round_scaled_eq rnd).
   rewrite Rabs_mult, (Rabs_pos_eq (bpow radix2 j)) by lra. rewrite JK, bpow_opp. field. lra.
 Qed.
+
+(* A dividend part exactly zero (src/fast/beyond.h hands divide_in_range
+   such operands): one product and its error are then zero, and the sum in
+   either order is exact, its pair the other product and that product's
+   error, in every mode and at every scale. *)
+Theorem numerator_one_zero : forall rnd { valid_rnd : Valid_rnd rnd } P1 P2,
+  P1 = 0 \/ P2 = 0 ->
+  generic_format radix2 fexp_x (P1 - round radix2 fexp_x rnd P1) ->
+  generic_format radix2 fexp_x (P2 - round radix2 fexp_x rnd P2) ->
+  fst (numerator rnd P1 P2) = round radix2 fexp_x rnd (P1 + P2) /\
+  snd (numerator rnd P1 P2) = (P1 + P2) - round radix2 fexp_x rnd (P1 + P2).
+Proof.
+  intros rnd valid P1 P2 Z F1 F2. unfold numerator. cbv zeta. cbn [fst snd].
+  set (o := round radix2 fexp_x rnd) in *.
+  assert (O0 : o 0 = 0) by (apply round_0; exact valid).
+  assert (G : forall x, generic_format radix2 fexp_x x -> o x = x)
+    by (intros; apply round_generic; auto with typeclass_instances).
+  assert (R : forall x, generic_format radix2 fexp_x (o x))
+    by (intros; apply generic_format_round; auto with typeclass_instances).
+  assert (RR : forall x, o (o x) = o x) by (intros; apply G, R).
+  assert (D : forall x, x - x = 0) by (intros; ring).
+  destruct Z as [Z|Z]; subst;
+    repeat (rewrite O0 || rewrite Rplus_0_l || rewrite Rplus_0_r || rewrite Rminus_0_r || rewrite Rminus_0_l
+            || rewrite Ropp_0 || rewrite RR || rewrite D);
+    [rewrite (G _ F2) | rewrite (G _ F1)]; split; reflexivity.
+Qed.

@@ -40,8 +40,22 @@ Proof.
   nra.
 Qed.
 
+(* x87.sh's t0 scripts: a zero dividend part where r enters, T = 0 (tau
+   = 0, e1 without meaning): Y is the exact part, and X - x = e2 x. *)
+Theorem x87_error_no_product : forall A B X x Y e2 tau,
+  0 <= A -> 0 <= tau -> Y = x -> X = Y * (1 + e2) -> Rabs e2 <= B ->
+  Rabs (X - x) <= A * tau + B * Rabs x.
+Proof.
+  intros A B X x Y e2 tau HA Ht HY HX He2.
+  replace (X - x) with (e2 * x) by (rewrite HX, HY; ring).
+  rewrite Rabs_mult.
+  assert (Rabs e2 * Rabs x <= B * Rabs x) by (apply Rmult_le_compat_r; auto using Rabs_pos).
+  assert (0 <= A * tau) by (apply Rmult_le_pos; assumption).
+  lra.
+Qed.
+
 (* S = |P1| + |P2| <= |n| + 2T, n = P1 + P2, T either product's
-   magnitude: S/D <= |x| + 2T/D. *)
+   magnitude: S/D <= |x| + 2T/D (T = 0 where that product is zero). *)
 Theorem sum_of_magnitudes : forall P1 P2 T, T = Rabs P1 \/ T = Rabs P2 ->
   Rabs P1 + Rabs P2 <= Rabs (P1 + P2) + 2 * T.
 Proof.

@@ -99,9 +99,11 @@ Qed.
 Definition operand x := double x /\ pow2 lowest <= Rabs x.
 
 (* What the sums are built from: products of two operands, exact or
-   rounded, and sums, differences and roundings of those. *)
+   rounded, zeros (a dividend part zero, src/fast/beyond.h: its products
+   and their errors), and sums, differences and roundings of those. *)
 Inductive built : R -> Prop :=
   | product_of : forall u v, operand u -> operand v -> built (u * v)
+  | zero_of : built 0
   | rounded : forall x, built x -> built (rd rnd x)
   | sum_of : forall x y, built x -> built y -> built (x + y)
   | difference_of : forall x y, built x -> built y -> built (x - y).
@@ -112,6 +114,7 @@ Proof.
   - destruct H as [Hu Ru], H0 as [Hv Rv].
     replace (-232)%Z with ((lowest - 52) + (lowest - 52))%Z by (unfold lowest; lia).
     apply multiple_mult; now apply double_multiple.
+  - exists 0%Z. unfold F2R. simpl. ring.
   - now apply multiple_round.
   - now apply multiple_plus.
   - now apply multiple_minus.
@@ -285,9 +288,12 @@ Proof.
 Qed.
 
 (* The bound, fma(|Tp|, with_r, kq): Tp the rounded product that r
-   enters, kWithR and kPart positive doubles of at least 2^-100. *)
+   enters, kWithR and kPart positive doubles of at least 2^-100. That
+   product is zero where its dividend part is (beyond.h), and the numerator
+   then the other product, rounded: not zero. *)
 Variables T kW kP : R.
-Hypothesis T_product : exists u v, operand u /\ operand v /\ T = u * v.
+Definition T_product := exists u v, operand u /\ operand v /\ T = u * v.
+Hypothesis T_product_or_zero : T_product \/ (T = 0 /\ ns <> 0).
 Hypothesis kW_double : double kW.
 Hypothesis kP_double : double kP.
 Hypothesis constants_above : pow2 (-100) <= kW /\ pow2 (-100) <= kP.
@@ -296,10 +302,10 @@ Let with_r := rd (kW * ri).
 Let kq := rd (kP * Rabs qq).
 Let Bc := rd (Rabs (rd T) * with_r + kq).
 
-Lemma bound_above : normal (kW * ri) /\ normal (kP * Rabs qq) /\ pow2 (-357) <= Rabs (rd T) * with_r + kq
-  /\ pow2 (-357) <= Bc.
+Lemma bound_above : T_product ->
+  normal (kW * ri) /\ normal (kP * Rabs qq) /\ pow2 (-357) <= Rabs (rd T) * with_r + kq /\ pow2 (-357) <= Bc.
 Proof.
-  destruct reciprocal_bounds as [I1 I2]. destruct constants_above as [W P].
+  intros T_product. destruct reciprocal_bounds as [I1 I2]. destruct constants_above as [W P].
   assert (0 < pow2 (-100)) by apply bpow_gt_0.
   assert (0 < pow2 (-129)) by apply bpow_gt_0.
   assert (WR : pow2 (-229) <= Rabs (kW * ri)).
@@ -333,6 +339,41 @@ Proof.
     rewrite Rabs_pos_eq in H2; lra.
 Qed.
 
+(* T = 0: the bound is kq, above 2^-461 (qq above 2^-361). *)
+Lemma quotient_above : ns <> 0 -> pow2 (-361) <= Rabs qq.
+Proof.
+  intros NZ. destruct (built_normal rnd ns ns_built) as [Z|A]; [contradiction|].
+  destruct reciprocal_bounds. assert (0 < pow2 (-129)) by apply bpow_gt_0.
+  unfold qq. apply (round_above rnd); [unfold emin; lia|].
+  replace (-361)%Z with (-232 + -129)%Z by lia.
+  apply product_above; [exact A | rewrite Rabs_pos_eq; lra].
+Qed.
+
+Lemma bound_above_no_product : T = 0 -> ns <> 0 ->
+  normal (kW * ri) /\ normal (kP * Rabs qq) /\ pow2 (-461) <= Rabs (rd T) * with_r + kq /\ pow2 (-461) <= Bc.
+Proof.
+  intros TZ NZ. destruct reciprocal_bounds as [I1 I2]. destruct constants_above as [W P].
+  assert (0 < pow2 (-100)) by apply bpow_gt_0.
+  assert (0 < pow2 (-129)) by apply bpow_gt_0.
+  assert (Q := quotient_above NZ).
+  assert (KP : pow2 (-461) <= Rabs (kP * Rabs qq)).
+  { replace (-461)%Z with (-100 + -361)%Z by lia. apply product_above; [rewrite Rabs_pos_eq; lra|].
+    now rewrite Rabs_Rabsolu. }
+  assert (KQ : pow2 (-461) <= kq).
+  { assert (H1 := round_above rnd (-461) _ ltac:(unfold emin; lia) KP). fold kq in H1.
+    assert (0 <= kq) by (apply round_nonneg, Rmult_le_pos; [lra | apply Rabs_pos]).
+    rewrite Rabs_pos_eq in H1; lra. }
+  assert (T0 : Rabs (rd T) * with_r + kq = kq).
+  { rewrite TZ. unfold Double.rd. rewrite round_0, Rabs_R0, Rmult_0_l, Rplus_0_l by auto with typeclass_instances.
+    reflexivity. }
+  split; [right; apply Rle_trans with (pow2 (-229)); [apply bpow_le; lia|];
+    replace (-229)%Z with (-100 + -129)%Z by lia; apply product_above; rewrite Rabs_pos_eq; lra|].
+  split; [right; apply Rle_trans with (pow2 (-461)); [apply bpow_le; lia | exact KP]|].
+  rewrite T0. split; [exact KQ|].
+  unfold Bc. rewrite T0. unfold Double.rd. rewrite round_generic; auto with typeclass_instances.
+  unfold kq. apply double_round; auto.
+Qed.
+
 (* Each end's first addition, lo - Bc and lo + Bc. *)
 Lemma ends_normal : normal (lo - Bc) /\ normal (lo + Bc).
 Proof.
@@ -342,12 +383,59 @@ Proof.
     - replace (-826)%Z with (-774 - 52)%Z by lia.
       apply double_multiple; [apply double_round; auto | exact A]. }
   assert (BM : multiple (-826) Bc).
-  { destruct bound_above as (_ & _ & _ & B).
-    apply multiple_le with (-357 - 52)%Z; [lia|].
+  { assert (B : pow2 (-461) <= Bc).
+    { destruct T_product_or_zero as [TP|[TZ NZ]].
+      - destruct (bound_above TP) as (_ & _ & _ & B).
+        apply Rle_trans with (pow2 (-357)); [apply bpow_le; lia | exact B].
+      - now destruct (bound_above_no_product TZ NZ) as (_ & _ & _ & B). }
+    apply multiple_le with (-461 - 52)%Z; [lia|].
     apply double_multiple; [apply double_round; auto|].
-    assert (0 < pow2 (-357)) by apply bpow_gt_0. rewrite Rabs_pos_eq; lra. }
+    assert (0 < pow2 (-461)) by apply bpow_gt_0. rewrite Rabs_pos_eq; lra. }
   split; apply normal_of_multiple with (-826)%Z; try lia.
   - now apply multiple_minus.
   - now apply multiple_plus.
+Qed.
+(* The bound's floor, where kWithR and kPart are at least 2^-63 (the
+   code's are, halved to nearest too: check.sh checks it): above 2^-320,
+   with T a product of two operands (T/D above 2^-257), or zero with the
+   numerator the other product rounded, at least 2^-128 (|q| above
+   2^-257). fast.h's decided takes it: ends that far apart round to one
+   double only where X's store is no tiny one. *)
+Lemma bound_floor : pow2 (-63) <= kW -> pow2 (-63) <= kP ->
+  T_product \/ (T = 0 /\ pow2 (-128) <= Rabs ns) -> pow2 (-320) <= Bc.
+Proof.
+  intros W P H. destruct reciprocal_bounds as [I1 I2].
+  assert (0 < pow2 (-63)) by apply bpow_gt_0.
+  assert (0 < pow2 (-129)) by apply bpow_gt_0.
+  assert (0 < pow2 (-320)) by apply bpow_gt_0.
+  assert (KQ0 : 0 <= kq) by (apply round_nonneg, Rmult_le_pos; [lra | apply Rabs_pos]).
+  assert (WR0 : 0 <= with_r) by (apply round_nonneg; nra).
+  assert (S : pow2 (-320) <= Rabs (rd T) * with_r + kq).
+  { destruct H as [(u & v & [_ U] & [_ V] & E)|[TZ NS]].
+    - assert (TP : pow2 (-128) <= Rabs (rd T)).
+      { apply (round_above rnd); [unfold emin; lia|].
+        rewrite E. replace (-128)%Z with (lowest + lowest)%Z by (unfold lowest; lia). now apply product_above. }
+      assert (WR : pow2 (-192) <= with_r).
+      { assert (A : pow2 (-192) <= Rabs (kW * ri)).
+        { replace (-192)%Z with (-63 + -129)%Z by lia. apply product_above; rewrite Rabs_pos_eq; lra. }
+        assert (K := round_above rnd (-192) _ ltac:(unfold emin; lia) A). fold with_r in K.
+        rewrite Rabs_pos_eq in K; lra. }
+      assert (M : pow2 (-128) * pow2 (-192) <= Rabs (rd T) * with_r)
+        by (apply Rmult_le_compat; auto using bpow_ge_0).
+      rewrite <- bpow_plus in M. replace (-128 + -192)%Z with (-320)%Z in M by lia. lra.
+    - assert (Q : pow2 (-257) <= Rabs qq).
+      { unfold qq. apply (round_above rnd); [unfold emin; lia|].
+        replace (-257)%Z with (-128 + -129)%Z by lia.
+        apply product_above; [exact NS | rewrite Rabs_pos_eq; lra]. }
+      assert (A : pow2 (-320) <= Rabs (kP * Rabs qq)).
+      { replace (-320)%Z with (-63 + -257)%Z by lia. apply product_above; [rewrite Rabs_pos_eq; lra|].
+        now rewrite Rabs_Rabsolu. }
+      assert (K := round_above rnd (-320) _ ltac:(unfold emin; lia) A). fold kq in K.
+      rewrite Rabs_pos_eq in K by exact KQ0.
+      assert (0 <= Rabs (rd T) * with_r) by (apply Rmult_le_pos; [apply Rabs_pos | exact WR0]). lra. }
+  assert (S' : pow2 (-320) <= Rabs (Rabs (rd T) * with_r + kq)) by (rewrite Rabs_pos_eq; lra).
+  assert (F := round_above rnd (-320) _ ltac:(unfold emin; lia) S'). fold Bc in F.
+  assert (0 <= Bc) by (apply round_nonneg; lra).
+  rewrite Rabs_pos_eq in F; lra.
 Qed.
 End Quotient.

@@ -40,4 +40,14 @@ Proof.
   replace (a * b - p) with (- (p - a * b)) by ring.
   apply generic_format_opp. now apply product_error_double.
 Qed.
+
+(* A zero operand (a dividend part, src/fast/beyond.h): the product and
+   its error are zeros, and fma(0, b, -p) is exact too. *)
+Theorem fma_product_error_zero :
+  forall b, let p := rd rnd (0 * b) in p = 0 /\ rd rnd (0 * b - p) = 0 * b - p.
+Proof.
+  intros b p.
+  assert (P : p = 0) by (unfold p, rd; rewrite Rmult_0_l; apply round_0; auto with typeclass_instances).
+  split; [exact P|]. rewrite P, Rmult_0_l, Rminus_0_r. unfold rd. apply round_0; auto with typeclass_instances.
+Qed.
 End Products.
