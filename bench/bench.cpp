@@ -77,6 +77,16 @@ struct Class {
     bool recovery;
     bool random_branch;  // false: the branch is predictable
     std::vector<Operands> (*make)(std::mt19937_64 &);
+    // Served by a fast path of its own beside the ordinary one (a zero
+    // part, or operands outside [2^-64, 2^64)): the portable routine's goals
+    // are the x87's throughput time within 1.5 and at most 0.05% of calls
+    // to the exact format.
+    bool beyond = false;
+    // Whether a latency chain stays in the class: one that cannot is timed
+    // as throughput only, as the recovery classes are.
+    bool chains = true;
+    // The imaginary part of a chain's first dividend.
+    double chain_imag = 0.5;
 };
 
 double uniform(std::mt19937_64 &g, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); }
@@ -159,6 +169,87 @@ std::vector<Operands> infinite_dividends(std::mt19937_64 &g)
     return v;
 }
 
+// A divisor modulus in [1/2, 2) that takes a chain's dividend back toward
+// modulus 1: below 1 while the chain's modulus (2^level) is above, and the
+// other way round, so that no chain drifts out of the class's range.
+double homing_modulus(std::mt19937_64 &g, double &level)
+{
+    const double m = uniform(g, 1, 2), v = level > 0 ? m : 1 / m;
+    level -= std::log2(v);
+    return v;
+}
+
+// A real divisor, ±0 its imaginary part; a chain's quotients keep both parts.
+std::vector<Operands> real_divisors(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    double level = std::log2(std::hypot(1.0, 0.5));
+    for (Operands &o : v)
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), homing_modulus(g, level) * sign(g), 0.0 * sign(g)};
+    return v;
+}
+
+std::vector<Operands> imaginary_divisors(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    double level = std::log2(std::hypot(1.0, 0.5));
+    for (Operands &o : v)
+        o = {uniform(g, -2, 2), uniform(g, -2, 2), 0.0 * sign(g), homing_modulus(g, level) * sign(g)};
+    return v;
+}
+
+// A real dividend, ±0 its imaginary part, over the predictable class's
+// divisors. Their quotient has an imaginary part, so a chain leaves the
+// class at its first step: throughput only.
+std::vector<Operands> real_dividends(std::mt19937_64 &g)
+{
+    std::vector<Operands> v = predictable(g);
+    for (Operands &o : v)
+        o.b = 0.0 * sign(g);
+    return v;
+}
+
+// Both real. A chain that starts real (kClasses gives it 1 + 0i) stays
+// real, its imaginary part a zero of either sign.
+std::vector<Operands> both_real(std::mt19937_64 &g)
+{
+    std::vector<Operands> v(kSets);
+    double level = 0;
+    for (Operands &o : v)
+        o = {uniform(g, -2, 2), 0.0 * sign(g), homing_modulus(g, level) * sign(g), 0.0 * sign(g)};
+    return v;
+}
+
+// The predictable class with the dividend scaled by 2^j and the divisor by
+// 2^k, j and k independent and uniform in [-200, 200]. The size of k is
+// uniform, and its sign takes a chain's modulus, which each divisor scales
+// by 2^-k, back toward 1: a chain's dividend stays within 2^±200 or so.
+std::vector<Operands> wide(std::mt19937_64 &g)
+{
+    std::vector<Operands> v = predictable(g);
+    int level = 0;
+    for (Operands &o : v) {
+        const int j = static_cast<int>(g() % 401) - 200, size = std::abs(static_cast<int>(g() % 401) - 200);
+        const int k = level >= 0 ? size : -size;
+        level -= k;
+        o = {std::ldexp(o.a, j), std::ldexp(o.b, j), std::ldexp(o.c, k), std::ldexp(o.d, k)};
+    }
+    return v;
+}
+
+// All four parts of the predictable class times 1e-30 (tiny) or 1e30
+// (huge), beyond the ordinary range at either end. A chain's quotient is
+// of modulus about 1, in range: throughput only.
+std::vector<Operands> scaled(std::mt19937_64 &g, double scale)
+{
+    std::vector<Operands> v = predictable(g);
+    for (Operands &o : v)
+        o = {o.a * scale, o.b * scale, o.c * scale, o.d * scale};
+    return v;
+}
+std::vector<Operands> tiny(std::mt19937_64 &g) { return scaled(g, 1e-30); }
+std::vector<Operands> huge(std::mt19937_64 &g) { return scaled(g, 1e30); }
+
 const Class kClasses[] = {
     {"predictable", false, false, predictable},
     {"random_branch", false, true, random_branch},
@@ -167,6 +258,13 @@ const Class kClasses[] = {
     {"zero_divisor", true, false, zero_divisors},
     {"infinite_divisor", true, false, infinite_divisors},
     {"infinite_dividend", true, false, infinite_dividends},
+    {"real_divisor", false, false, real_divisors, true},
+    {"imaginary_divisor", false, false, imaginary_divisors, true},
+    {"real_dividend", false, false, real_dividends, true, false},
+    {"both_real", false, false, both_real, true, true, 0.0},
+    {"wide", false, false, wide, true},
+    {"tiny", false, false, tiny, true, false},
+    {"huge", false, false, huge, true, false},
 };
 
 struct Function {
@@ -175,22 +273,44 @@ struct Function {
 };
 
 #if BENCH_PORTABLE
-// The shares of a class's calls that reach the exact format and that read
-// the inexact flag (an exact r), from the fast path's exits (exits.cpp).
+// The operands as a latency chain passes them: each dividend the quotient
+// before it, from the chain's first dividend as run() sets it (the x87
+// routine's quotients, which are the portable routine's bits too).
+std::vector<Operands> chained(const Class &k, std::vector<Operands> in)
+{
+    __complex__ double q;
+    __real__ q = 1.0;
+    __imag__ q = k.chain_imag;
+    for (Operands &o : in) {
+        o.a = __real__ q;
+        o.b = __imag__ q;
+        q = __divdc3(o.a, o.b, o.c, o.d);
+    }
+    return in;
+}
+
+// The shares of a class's calls that each decider takes (the fast path,
+// the second decider, the exact format) and that read the inexact flag (an
+// exact r), from the fast path's exits (exits.cpp), over the operands as
+// the throughput loop or the latency chain passes them.
 struct Shares {
-    double exact_format, exact_ratio;
+    double fast, second, exact_format, exact_ratio;
 };
-Shares shares(const Class &k)
+Shares shares(const Class &k, bool latency)
 {
     std::mt19937_64 g(12345);
-    const std::vector<Operands> in = k.make(g);
+    std::vector<Operands> in = k.make(g);
+    if (latency)
+        in = chained(k, std::move(in));
     const ExitCounts counts = bench_exits(in.data(), in.size());
-    return {static_cast<double>(counts.exact_format) / in.size(), static_cast<double>(counts.exact_ratio) / in.size()};
+    const double n = static_cast<double>(in.size());
+    return {counts.fast / n, counts.second / n, counts.exact_format / n, counts.exact_ratio / n};
 }
 
 // The classes whose goal is the x87 routine's time within 1.5 times:
-// ordinary operands, either branch, and equal divisor magnitudes.
-bool has_time_goal(const Class &k) { return !k.recovery && std::string(k.name) != "huge_and_tiny"; }
+// ordinary operands, either branch, and equal divisor magnitudes. Those
+// beyond them (Class::beyond) have goals of their own.
+bool has_time_goal(const Class &k) { return !k.recovery && !k.beyond && std::string(k.name) != "huge_and_tiny"; }
 #endif
 
 #if BENCH_PORTABLE
@@ -333,7 +453,7 @@ void run(benchmark::State &state, const Class &k, const Caller &caller, bool lat
         for (size_t j = 0; j < kFunctionCount; j++) {
             const size_t f = (turn + j) % kFunctionCount;
             __real__ chain = 1.0;
-            __imag__ chain = 0.5;
+            __imag__ chain = k.chain_imag;
             const auto start = std::chrono::steady_clock::now();
             run_loop(caller, kFunctions[f], latency, in, out, chain);
             t[f] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -396,12 +516,18 @@ public:
         std::printf("\nns per call of the portable routine, of the x87 routine, of the portable routine's arithmetic\n"
                     "alone (its feraiseexcept replaced by a trivial function) and of fegetround and\n"
                     "feraiseexcept alone, and the ratios to the x87 routine: medians over the repetitions, each\n"
-                    "repetition the median of paired timings; exact%% is the share of calls that reach the exact\n"
-                    "format, test%% the share that read the inexact flag (an exact r), from the fast path's exits.\n"
-                    "The goal: the portable routine, real fenv calls and all, within 1.5 times the x87 routine\n"
-                    "for ordinary operands and equal divisor magnitudes\n");
-        std::printf("%-10s %-19s %-18s %9s %8s %8s %8s %7s %13s %7s %7s %7s  %s\n", "measure", "caller", "class",
-                    "portable", "x87", "arith", "fenv", "ratio", "ratio range", "arith/", "exact%", "test%", "goal");
+                    "repetition the median of paired timings; /pred is the portable routine's time over its time\n"
+                    "on the predictable class, same measure and caller. fast%%, second%% and exact%% are the shares\n"
+                    "of calls that the fast path, the second decider and the exact format decide, test%% the share\n"
+                    "that read the inexact flag (an exact r), from the fast path's exits over the operands as the\n"
+                    "loop passes them (a latency chain's dividends are its quotients).\n"
+                    "The goals: the portable routine, real fenv calls and all, within 1.5 times the x87 routine\n"
+                    "for ordinary operands and equal divisor magnitudes; for the classes with a zero part or\n"
+                    "beyond the range (real_divisor to huge), within 1.5 times in throughput, at most 0.05%% of\n"
+                    "calls to the exact format, and wide within 1.25 times predictable's time\n");
+        std::printf("%-10s %-19s %-18s %9s %8s %8s %8s %7s %13s %7s %6s %7s %7s %7s %7s  %s\n", "measure", "caller",
+                    "class", "portable", "x87", "arith", "fenv", "ratio", "ratio range", "arith/", "/pred", "fast%",
+                    "second%", "exact%", "test%", "goal");
 #else
         const size_t p = delivered_offset();
         std::printf("\nns per call, and each as a ratio to the floor kernel (one branch's nine operations) and to\n"
@@ -445,13 +571,28 @@ public:
                     };
 #if BENCH_PORTABLE
                     const double arithmetic = median(m["arithmetic/floor"]);
-                    if (has_time_goal(k))
+                    const bool latency = std::string(measure) == "latency";
+                    const Shares share = shares(k, latency);
+                    // The portable routine's time over its time on the
+                    // predictable class, same measure and caller.
+                    double to_predictable = 0;
+                    const auto base = results_.find(std::string(measure) + "/" + c.name + "/predictable");
+                    if (base != results_.end())
+                        to_predictable = median(m["portable_ns"]) / median(base->second["portable_ns"]);
+                    if (has_time_goal(k) || (k.beyond && !latency))
                         goal(ratio, 1.5, "");
-                    const Shares share = shares(k);
-                    std::printf("%-10s %-19s %-18s %9.2f %8.2f %8.2f %8.2f %7.3f %13s %7.3f %7.2f %7.2f  %s\n",
+                    if (k.beyond)
+                        goal(100 * share.exact_format, 0.05, "%exact");
+                    if (k.beyond && std::string(k.name) == "wide" && base != results_.end())
+                        goal(to_predictable, 1.25, "/pred");
+                    char pred[16] = "-";
+                    if (base != results_.end())
+                        std::snprintf(pred, sizeof pred, "%.3f", to_predictable);
+                    std::printf("%-10s %-19s %-18s %9.2f %8.2f %8.2f %8.2f %7.3f %13s %7.3f %6s %7.2f %7.2f %7.2f %7.2f  %s\n",
                                 measure, c.name, k.name, median(m["portable_ns"]), median(m["x87_ns"]),
-                                median(m["arithmetic_ns"]), median(m["fenv_calls_ns"]), ratio, range, arithmetic,
-                                100 * share.exact_format, 100 * share.exact_ratio, verdict.c_str());
+                                median(m["arithmetic_ns"]), median(m["fenv_calls_ns"]), ratio, range, arithmetic, pred,
+                                100 * share.fast, 100 * share.second, 100 * share.exact_format,
+                                100 * share.exact_ratio, verdict.c_str());
 #else
                     // Against the branch floor in every class; the predictable
                     // ones against the plain floor too, gcc's callers closer,
@@ -608,11 +749,14 @@ int main(int argc, char **argv)
         return 2;
     }
     // --shares: per class, the percentages of calls that reach the exact
-    // format and that read the inexact flag (bench/instructions.sh).
+    // format and that read the inexact flag (bench/instructions.sh reads
+    // these two), then those that the fast path and the second decider
+    // decide, over the throughput loop's operands.
     if (argc == 2 && std::string(argv[1]) == "--shares") {
         for (const Class &k : kClasses) {
-            const Shares share = shares(k);
-            std::printf("%s %.2f %.2f\n", k.name, 100 * share.exact_format, 100 * share.exact_ratio);
+            const Shares share = shares(k, false);
+            std::printf("%s %.2f %.2f %.2f %.2f\n", k.name, 100 * share.exact_format, 100 * share.exact_ratio,
+                        100 * share.fast, 100 * share.second);
         }
         return 0;
     }
@@ -635,8 +779,9 @@ int main(int argc, char **argv)
     for (const char *measure : {"throughput", "latency"})
         for (const Caller &c : kCallers)
             for (const Class &k : kClasses) {
-                // A recovery chain does not stay on its path: measured as throughput only.
-                if (k.recovery && std::string(measure) == "latency")
+                // A recovery chain does not stay on its path, nor some chains
+                // in their class (Class::chains): measured as throughput only.
+                if ((k.recovery || !k.chains) && std::string(measure) == "latency")
                     continue;
                 benchmark::RegisterBenchmark((std::string(measure) + "/" + c.name + "/" + k.name).c_str(),
                                              [&k, &c, measure](benchmark::State &s) {
