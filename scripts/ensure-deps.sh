@@ -32,6 +32,7 @@ if [ "$deps" != main ]; then
   [ -e /usr/lib/x86_64-linux-gnu/libgtest.a ] || missing="$missing libgtest-dev"
   [ -e /usr/lib/x86_64-linux-gnu/libmpfr.so ] || missing="$missing libmpfr-dev"
   [ -e /usr/lib/x86_64-linux-gnu/libbenchmark.so ] || missing="$missing libbenchmark-dev"
+  [ -e /usr/include/eigen3/Eigen/Dense ] || missing="$missing libeigen3-dev"
   # Each cross-built architecture's compiler and test libraries, wherever
   # they come from (architectures.sh).
   . "$here/architectures.sh"

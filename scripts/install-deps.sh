@@ -8,7 +8,8 @@
 # packages and the manual page (debhelper, the i686 cross compiler that
 # Debian's cross build for i386 calls, and the runtime packages that an
 # unpacked architecture's package build reads), gnuplot for the
-# accuracy report's picture, and Gappa, Coq, Flocq and Interval for the
+# accuracy report's picture, Eigen for the benchmark's workload, and
+# Gappa, Coq, Flocq and Interval for the
 # proof of the fast path's bound (proof/), and musl's i386 toolchain, under
 # which the plain i386 objects are tested. Run as root; it changes nothing
 # else.
@@ -39,7 +40,7 @@ runtime_packages="libc6 libstdc++6 libgcc-s1 libmpfr6 libgmp10"
 packages="$main_packages pkg-config clang musl-dev:i386 musl-tools
   libgtest-dev libgtest-dev:i386 googletest libmpfr-dev libgmp-dev
   libclang-rt-14-dev libbenchmark-dev libbenchmark-dev:i386 qemu-user
-  dpkg-dev lintian groff-base man-db gnuplot-nox
+  dpkg-dev lintian groff-base man-db gnuplot-nox libeigen3-dev
   debhelper build-essential g++-i686-linux-gnu gappa coq libcoq-flocq libcoq-interval bc"
 for arch in $multiarch $unpacked $compiler_only; do
   packages="$packages g++-$(triplet "$arch")"
