@@ -92,51 +92,57 @@ __attribute__((noinline, cold)) bool scaled_tiny_pair(double &x, double &y, int 
     return true;
 }
 
-// Both pairs at once, from the patterns shifted left by one (the sign
-// dropped, so that their unsigned order is that of the magnitudes and a
-// NaN's lies above every number's): no branch but one on the outcome,
-// which random magnitudes would otherwise mispredict.
+// Both pairs at once, lane by lane ({a, c} against {b, d}), from their
+// patterns without the sign, whose signed order is that of the magnitudes
+// (a NaN's above every number's; no comparison of doubles, which a NaN
+// would make raise invalid): one branch, on the outcome. The power
+// 2^(63 - e) for a top of exponent e is a pattern less e's field.
 inline bool scaled(double a, double b, double c, double d, Scaled &s)
 {
-    const uint64_t x[4] = {pattern(a) << 1, pattern(b) << 1, pattern(c) << 1, pattern(d) << 1};
-    const uint64_t top_ab = x[0] > x[1] ? x[0] : x[1], low_ab = x[0] > x[1] ? x[1] : x[0];
-    const uint64_t top_cd = x[2] > x[3] ? x[2] : x[3], low_cd = x[2] > x[3] ? x[3] : x[2];
-    const int e_ab = static_cast<int>(top_ab >> 53), e_cd = static_cast<int>(top_cd >> 53);
+    const u2 magnitudes = ~u2{0, 0} >> 1;
+    const u2 x = lanes::bits_of(v2{a, c}) & magnitudes, y = lanes::bits_of(v2{b, d}) & magnitudes;
+    const m2 x_larger = reinterpret_cast<m2>(x) > reinterpret_cast<m2>(y);
+    const u2 top = lanes::bits_of(lanes::select(x_larger, lanes::as_doubles(x), lanes::as_doubles(y)));
+    const u2 low = lanes::bits_of(lanes::select(x_larger, lanes::as_doubles(y), lanes::as_doubles(x)));
+    const m2 e_top = reinterpret_cast<m2>(top >> 52), e_low = reinterpret_cast<m2>(low >> 52);
     // Each top a finite double of 2^-895 or more; each other part zero or
     // within 127 exponents of its top.
-    const bool plain = (static_cast<unsigned>(e_ab - 128) <= 2046 - 128) &
-                       (static_cast<unsigned>(e_cd - 128) <= 2046 - 128) &
-                       ((low_ab == 0) | (static_cast<int>(low_ab >> 53) + 127 >= e_ab)) &
-                       ((low_cd == 0) | (static_cast<int>(low_cd >> 53) + 127 >= e_cd));
-    if (__builtin_expect(plain, 1)) {
-        const v2 ab = v2{a, b} * both(power_of_two(1023 + 63 - e_ab)),
-                 cd = v2{c, d} * both(power_of_two(1023 + 63 - e_cd));
-        s = {ab[0], ab[1], cd[0], cd[1], e_ab - e_cd};
+    const m2 off = (e_top < 128) | (e_top > 2046) | ((low != 0) & (e_low + 127 < e_top));
+    if (__builtin_expect(lanes::all_zero(reinterpret_cast<u2>(off)), 1)) {
+        const v2 scale = lanes::as_doubles((uint64_t{1023 + 63 + 1023} << 52) - (top & ~(~uint64_t{0} >> 12)));
+        const v2 ab = v2{a, b} * both(scale[0]), cd = v2{c, d} * both(scale[1]);
+        s = {ab[0], ab[1], cd[0], cd[1], static_cast<int>(e_top[0] - e_top[1])};
         return true;
     }
+    // copies, so that only these live in memory for the call
+    double parts[4] = {a, b, c, d};
     int p, q;
-    s = {a, b, c, d, 0};
-    if (!scaled_tiny_pair(s.a, s.b, p) || !scaled_tiny_pair(s.c, s.d, q))
+    if (!scaled_tiny_pair(parts[0], parts[1], p) || !scaled_tiny_pair(parts[2], parts[3], q))
         return false;
-    s.shift = q - p;
+    s = {parts[0], parts[1], parts[2], parts[3], q - p};
     return true;
 }
 
 // The scaled quotient's parts moved back by 2^shift, where each is zero or
-// lands in [2^-1021, 2^1023) (biased exponents 2 to 2045): two exact
-// multiplications, each by a power of two that double holds. False, and
-// q untouched, elsewhere.
+// lands in [2^-1021, 2^1023) (biased exponents 2 to 2045): one exact
+// multiplication by 2^shift, or two where double holds no such power.
+// False, and q untouched, elsewhere.
 inline bool unscaled(int shift, __complex__ double &q)
 {
-    const v2 v{__real__ q, __imag__ q};
-    const u2 doubled = lanes::bits_of(v) << 1;
+    const double x = __real__ q, y = __imag__ q;
     // unsigned: an exponent below 2 wraps
-    const u2 moved = (doubled >> 53) + static_cast<uint64_t>(static_cast<int64_t>(shift) - 2);
-    const u2 outside = reinterpret_cast<u2>(moved > 2045 - 2) & reinterpret_cast<u2>(doubled != 0);
-    if (!lanes::all_zero(outside))
+    const auto outside = [shift](double v) {
+        return static_cast<unsigned>(exponent_field(v) + shift - 2) > 2045 - 2 && v != 0;
+    };
+    if (outside(x) | outside(y))
         return false;
-    const int half = shift / 2;
-    const v2 back = v * both(power_of_two(half)) * both(power_of_two(shift - half));
+    v2 back = v2{x, y};
+    if (__builtin_expect(shift >= -1022 && shift <= 1023, 1)) {
+        back *= both(power_of_two(shift));
+    } else {
+        const int half = shift / 2;
+        back = back * both(power_of_two(half)) * both(power_of_two(shift - half));
+    }
     __real__ q = back[0];
     __imag__ q = back[1];
     return true;
@@ -174,9 +180,14 @@ inline Exit by_one_part(double a, double b, double c, double d, __complex__ doub
         __imag__ q = q1[1];
         return Exit::decided;
     }
+    // replay.h's divided(n, l, 1 / l, doubt), but that an exact lane (its
+    // part is q1 itself, a zero among them keeping its sign) puts 1.5 on
+    // the grid, far from a binade's edge, so that the grid's rare branch,
+    // which a zero or a power of two takes, stays untaken for it.
     replay::Doubt<false> doubt;
-    const Exact64 x = replay::normalised(replay::divided(n, l, 1 / l, doubt));
-    // An exact lane is its quotient (a zero among them keeps its sign).
+    const v2 t = fma(-q1, l, n) * (1 / l);
+    const Exact64 x = replay::normalised(
+        replay::grid_rounded<8>(lanes::select(inexact, q1, both(1.5)), both(0), t, magnitude(t) * 0x1p-50, doubt));
     const v2 part = lanes::select(inexact, x.h, q1);
     __real__ q = part[0];
     __imag__ q = part[1];
@@ -204,11 +215,38 @@ inline Exit zero_dividend(double a, double b, double c, double d, __complex__ do
     return Exit::decided;
 }
 
+// Operands in range but for their zeros, over a nonzero divisor, by the
+// way their zeros call for: decided, undecided (r inexact, each divisor
+// part nonzero: the second decider may decide them) or left.
+inline Exit decided_in_range(double a, double b, double c, double d, __complex__ double &q)
+{
+    if (c == 0 || d == 0)
+        return by_one_part(a, b, c, d, q);
+    if (a == 0 && b == 0)
+        return zero_dividend(a, b, c, d, q);
+    const Exit exit = divide_in_range(a, b, c, d, q);
+    // An exact r has run nothing inexact.
+    return exit == Exit::exact_ratio ? Exit::left : exit;
+}
+
+// Scaled operands decided, the parts moved back. Out of line: inlined
+// beside the unscaled operands' paths, the evaluation's values were
+// spilled to the stack and reloaded on its chain, which took some twice
+// the time of the same evaluation in range.
+__attribute__((noinline)) Exit decided_scaled(double a, double b, double c, double d, int shift,
+                                              __complex__ double &q)
+{
+    const Exit exit = decided_in_range(a, b, c, d, q);
+    if (exit == Exit::decided && !unscaled(shift, q))
+        return Exit::left;
+    return exit;
+}
+
 // The operands the range test left, decided where they can be: decided
-// (q holds the quotient), undecided (s holds the operands scaled, the
-// divisor's parts nonzero, r inexact: replayed() may decide s), or left,
-// for the exact format: either nothing inexact has run, or what has run
-// raised inexact where the x87 raises it too.
+// (q holds the quotient), undecided (s holds the operands scaled: the
+// second decider may decide them, replayed()), or left, for the exact
+// format: either nothing inexact has run, or what has run raised inexact
+// where the x87 raises it too.
 inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex__ double &q)
 {
     if (c == 0 && d == 0)
@@ -217,25 +255,13 @@ inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex_
     // A zero's pattern is out of the range's reckoning.
     const u2 outside = (above_lowest(ab) & ~reinterpret_cast<u2>(ab == 0)) |
                        (above_lowest(cd) & ~reinterpret_cast<u2>(cd == 0));
-    if (in_range(outside))
+    if (in_range(outside)) {
         s = {a, b, c, d, 0};
-    else if (!scaled(a, b, c, d, s))
-        return Exit::left;
-    Exit exit;
-    if (s.c == 0 || s.d == 0)
-        exit = by_one_part(s.a, s.b, s.c, s.d, q);
-    else if (s.a == 0 && s.b == 0)
-        exit = zero_dividend(s.a, s.b, s.c, s.d, q);
-    else {
-        exit = divide_in_range(s.a, s.b, s.c, s.d, q);
-        // An exact r has run nothing inexact.
-        if (exit == Exit::exact_ratio)
-            exit = Exit::left;
-
+        return decided_in_range(a, b, c, d, q);
     }
-    if (exit == Exit::decided && s.shift != 0 && !unscaled(s.shift, q))
+    if (!scaled(a, b, c, d, s))
         return Exit::left;
-    return exit;
+    return decided_scaled(s.a, s.b, s.c, s.d, s.shift, q);
 }
 
 // The second decider's replay (replay.h's divide) with one dividend part

@@ -35,7 +35,9 @@
 // fits 64 bits fits 53); so r is computed and tested first, before any
 // other operation, and while it is inexact every inexact raised here is
 // right. An exact r (equal magnitudes, say) goes to its own path
-// (exactly), where the caller has read the inexact flag first.
+// (exactly), where the caller has read the inexact flag first. Operands
+// outside the range, zeros among them, go to beyond.h, which scales them
+// into it or takes their zeros on its own paths.
 #pragma once
 
 #include <math.h>
