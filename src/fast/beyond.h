@@ -106,20 +106,25 @@ inline bool scaled(double a, double b, double c, double d, Scaled &s)
     const u2 low = lanes::bits_of(lanes::select(x_larger, lanes::as_doubles(y), lanes::as_doubles(x)));
     const m2 e_top = reinterpret_cast<m2>(top >> 52), e_low = reinterpret_cast<m2>(low >> 52);
     // Each top a finite double of 2^-895 or more; each other part zero or
-    // within 127 exponents of its top.
-    const m2 off = (e_top < 128) | (e_top > 2046) | ((low != 0) & (e_low + 127 < e_top));
-    if (__builtin_expect(lanes::all_zero(reinterpret_cast<u2>(off)), 1)) {
+    // within 127 exponents of its top. A top of 2^-895 or more with a part
+    // further below, or an infinity or a NaN, is out at once; only tops
+    // below 2^-895 take the rare path, where subnormals get exponents.
+    const m2 tiny = e_top < 128;
+    const m2 off = (e_top > 2046) | (~tiny & (low != 0) & (e_low + 127 < e_top));
+    if (!lanes::all_zero(reinterpret_cast<u2>(off)))
+        return false;
+    if (__builtin_expect(lanes::all_zero(reinterpret_cast<u2>(tiny)), 1)) {
         const v2 scale = lanes::as_doubles((uint64_t{1023 + 63 + 1023} << 52) - (top & ~(~uint64_t{0} >> 12)));
         const v2 ab = v2{a, b} * both(scale[0]), cd = v2{c, d} * both(scale[1]);
         s = {ab[0], ab[1], cd[0], cd[1], static_cast<int>(e_top[0] - e_top[1])};
         return true;
     }
     // copies, so that only these live in memory for the call
-    double parts[4] = {a, b, c, d};
+    double sa = a, sb = b, sc = c, sd = d;
     int p, q;
-    if (!scaled_tiny_pair(parts[0], parts[1], p) || !scaled_tiny_pair(parts[2], parts[3], q))
+    if (!scaled_tiny_pair(sa, sb, p) || !scaled_tiny_pair(sc, sd, q))
         return false;
-    s = {parts[0], parts[1], parts[2], parts[3], q - p};
+    s = {sa, sb, sc, sd, q - p};
     return true;
 }
 
