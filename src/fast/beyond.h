@@ -70,8 +70,8 @@ struct Scaled {
 // does (their exponents more than 127 apart, an infinity or a NaN). Each
 // multiplication is exact. A pair of zeros is left as it is. Parts below
 // 2^-895 (subnormals among them) are first multiplied by 2^128, exactly,
-// so that each has its exponent in its field: rare, out of the way.
-__attribute__((noinline, cold)) bool scaled_tiny_pair(double &x, double &y, int &p)
+// so that each has its exponent in its field.
+inline bool scaled_pair(double &x, double &y, int &p)
 {
     p = 0;
     if (x == 0 && y == 0)
@@ -89,6 +89,17 @@ __attribute__((noinline, cold)) bool scaled_tiny_pair(double &x, double &y, int 
     const double scale = power_of_two(1023 + 63 - high);
     x *= scale, y *= scale;
     p += 1023 + 63 - high;
+    return true;
+}
+
+// Both pairs, one at a time: rare, out of the way, its result through
+// memory of its own, so that the common path's stays in registers.
+__attribute__((noinline, cold)) bool scaled_tiny(double a, double b, double c, double d, Scaled *s)
+{
+    int p, q;
+    if (!scaled_pair(a, b, p) || !scaled_pair(c, d, q))
+        return false;
+    *s = {a, b, c, d, q - p};
     return true;
 }
 
@@ -119,12 +130,10 @@ inline bool scaled(double a, double b, double c, double d, Scaled &s)
         s = {ab[0], ab[1], cd[0], cd[1], static_cast<int>(e_top[0] - e_top[1])};
         return true;
     }
-    // copies, so that only these live in memory for the call
-    double sa = a, sb = b, sc = c, sd = d;
-    int p, q;
-    if (!scaled_tiny_pair(sa, sb, p) || !scaled_tiny_pair(sc, sd, q))
+    Scaled below;
+    if (!scaled_tiny(a, b, c, d, &below))
         return false;
-    s = {sa, sb, sc, sd, q - p};
+    s = below;
     return true;
 }
 
@@ -234,17 +243,14 @@ inline Exit decided_in_range(double a, double b, double c, double d, __complex__
     return exit == Exit::exact_ratio ? Exit::left : exit;
 }
 
-// Scaled operands decided, the parts moved back. Out of line: inlined
-// beside the unscaled operands' paths, the evaluation's values were
-// spilled to the stack and reloaded on its chain, which took some twice
-// the time of the same evaluation in range.
-__attribute__((noinline)) Exit decided_scaled(double a, double b, double c, double d, int shift,
-                                              __complex__ double &q)
+// Scaled operands with no zero part decided, the parts moved back.
+inline Exit decided_scaled(double a, double b, double c, double d, int shift, __complex__ double &q)
 {
-    const Exit exit = decided_in_range(a, b, c, d, q);
-    if (exit == Exit::decided && !unscaled(shift, q))
-        return Exit::left;
-    return exit;
+    const Exit exit = divide_in_range(a, b, c, d, q);
+    if (exit == Exit::decided)
+        return unscaled(shift, q) ? Exit::decided : Exit::left;
+    // An exact r has run nothing inexact.
+    return exit == Exit::exact_ratio ? Exit::left : exit;
 }
 
 // The operands the range test left, decided where they can be: decided
@@ -254,19 +260,27 @@ __attribute__((noinline)) Exit decided_scaled(double a, double b, double c, doub
 // where the x87 raises it too.
 inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex__ double &q)
 {
-    if (c == 0 && d == 0)
-        return Exit::left;
     const v2 ab{a, b}, cd{c, d};
+    const m2 zero_ab = ab == 0, zero_cd = cd == 0;
     // A zero's pattern is out of the range's reckoning.
-    const u2 outside = (above_lowest(ab) & ~reinterpret_cast<u2>(ab == 0)) |
-                       (above_lowest(cd) & ~reinterpret_cast<u2>(cd == 0));
+    const u2 outside = (above_lowest(ab) & ~reinterpret_cast<u2>(zero_ab)) |
+                       (above_lowest(cd) & ~reinterpret_cast<u2>(zero_cd));
+    // a zero divisor
+    if (lanes::all_zero(~reinterpret_cast<u2>(zero_cd)))
+        return Exit::left;
     if (in_range(outside)) {
         s = {a, b, c, d, 0};
         return decided_in_range(a, b, c, d, q);
     }
     if (!scaled(a, b, c, d, s))
         return Exit::left;
-    return decided_scaled(s.a, s.b, s.c, s.d, s.shift, q);
+    // With no zero part, only divide_in_range's way is open.
+    if (lanes::all_zero(reinterpret_cast<u2>(zero_ab | zero_cd)))
+        return decided_scaled(s.a, s.b, s.c, s.d, s.shift, q);
+    const Exit exit = decided_in_range(s.a, s.b, s.c, s.d, q);
+    if (exit == Exit::decided && !unscaled(s.shift, q))
+        return Exit::left;
+    return exit;
 }
 
 // The second decider's replay (replay.h's divide) with one dividend part
