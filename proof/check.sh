@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSL-1.0
 # Proves the fast path's bound (src/fast/fast.h) by machine: generates every
 # Gappa script from the generators here, with the code's own constants read
-# from src/fast/fast.h, runs Gappa on each, and compiles the Coq lemmas (coq/).
+# from src/fast/fast.h (and replay.h and beyond.h beside it), runs Gappa on
+# each, and compiles the Coq lemmas (coq/).
 # Fails on any goal unproved and on any Gappa warning: Gappa exits 0 when a
 # rewriting hint is no identity, and only warns.
 #
@@ -10,7 +11,10 @@
 #
 # --halved runs, instead, each constant of the proof halved in turn, and
 # fails unless every one of them makes some script fail: the proof rests on
-# each (slow, minutes: a failing Gappa script bisects until it gives up).
+# each (slow, minutes: a failing Gappa script bisects until it gives up, or
+# for a minute at most there, when it counts as unproved); and Scaling.v
+# with the range of biased exponents it takes from beyond.h widened at
+# either end, to the edge of double's normal range, must fail to compile.
 # Needs gappa (Debian gappa 1.4), coqc, Flocq and Interval (coq,
 # libcoq-flocq, libcoq-interval).
 set -eu
@@ -107,6 +111,47 @@ if [ "$(echo "scale=400; $(value $KR) * (1 + 2^(-50)) + 2^(-52) * ($(value $KRLO
   exit 1
 fi
 
+# The quotient of two doubles (one_part.sh): replay.h's divided(v2 n, v2
+# den, v2 ri, ...), which the second decider's r takes, and its steps as
+# by_one_part in beyond.h writes them again; both must be the operations
+# that the scripts follow, with one eta = |t| 2^-K and one reach R
+# (grid_rounded<R>). |t| <= KT |q1| (the scripts), and |q1| < 2^53 of its
+# 53-bit units, so |t| + eta < KT (1 + 2^-K) 2^53 units: within the reach.
+beyond=$(dirname "$source")/beyond.h
+body() { sed -n "/$2/,/^}/p" "$1"; }
+grid() {
+  printf '%s\n' "$1" | sed -n 's/.*grid_rounded<\([0-9]*\)>(.*both(0), t, magnitude(t) \* 0x1p-\([0-9]*\), doubt).*/\1 \2/p'
+}
+one_replay=$(body "$replay" 'inline Exact64 divided(v2 n, v2 den, v2 ri, Doubt')
+one_beyond=$(body "$beyond" '^inline Exit by_one_part(')
+for step in 'const v2 q1 = n / den;' 'const v2 t = fma(-q1, den, n) \* ri;'; do
+  printf '%s\n' "$one_replay" | grep -q "$step" ||
+    { echo "check.sh: replay.h's divided of two doubles has no '$step'" >&2; exit 1; }
+done
+for step in 'const v2 q1 = n / l;' 'const v2 t = fma(-q1, l, n) \* (1 / l);'; do
+  printf '%s\n' "$one_beyond" | grep -q "$step" ||
+    { echo "check.sh: beyond.h's by_one_part has no '$step'" >&2; exit 1; }
+done
+g_replay=$(grid "$one_replay") g_beyond=$(grid "$one_beyond")
+if [ -z "$g_replay" ] || [ "$g_replay" != "$g_beyond" ]; then
+  echo "check.sh: the quotient of two doubles' reach and eta ('$g_replay' in replay.h, '$g_beyond' in beyond.h)" >&2
+  exit 1
+fi
+reach=${g_replay% *} ETA1=1b-${g_replay#* } KT=1b-51
+if [ "$(echo "scale=400; $(value $KT) * (1 + $(value $ETA1)) * 2^53 < $reach" | bc)" != 1 ]; then
+  echo "check.sh: |t| + eta, within $KT (1 + $ETA1) |q1|, may pass the reach of $reach units" >&2
+  exit 1
+fi
+# The biased exponents unscaled() in beyond.h accepts for a part moved
+# back, [L, H], tested as (field + shift - L) > H - L: Scaling.v's.
+fields=$(body "$beyond" '^inline bool unscaled(' | sed -n 's/.*> \([0-9][0-9]*\) - \([0-9][0-9]*\).*/\2 \1/p')
+coq_fields=$(sed -n 's/^Definition lowest_field : Z := \(.*\)\.$/\1/p; s/^Definition highest_field : Z := \(.*\)\.$/\1/p' \
+  "$here/coq/Scaling.v" | tr '\n' ' ')
+if [ -z "$fields" ] || [ "$coq_fields" != "$fields " ]; then
+  echo "check.sh: coq/Scaling.v's biased exponents ($coq_fields) are not unscaled()'s in beyond.h ($fields)" >&2
+  exit 1
+fi
+
 # Every script, into the directory $1, with the constants as they stand.
 generate() {
   d=$1
@@ -114,7 +159,7 @@ generate() {
   kWithRn=$(half "$kWithR") kPartn=$(half "$kPart")
   mkdir -p "$d"
   (cd "$d" && rm -rf x87 x87_nearest numerator divisor quotient quotient_nearest range range_nearest combination coq \
-    replay)
+    replay one_part)
   sh "$here/x87.sh" "$d/x87" "ne up dn zr" "$E1" "$A" "$B" "$low" "$high" ident
   sh "$here/x87.sh" "$d/x87_nearest" ne "$E1n" "$An" "$Bn" "$low" "$high"
   sh "$here/numerator.sh" "$d/numerator" "$KN" "$KNL"
@@ -131,14 +176,16 @@ generate() {
     "ne up dn zr" q
   sh "$here/combination.sh" "$d/combination/combination_nearest.g" 1b-63 1b-52 "$E1n" "$An" "$Bn" "$KQ" "$KLO" \
     "$KB" "$kWithRn" "$kPartn"
+  sh "$here/one_part.sh" "$d/one_part" "$ETA1" "$KT"
 }
 
 # Runs Gappa on the scripts named on standard input, $jobs at a time: one
 # line per script, "proved", "FAILED" or "WARNED", its name and seconds.
+# ($limit, where set, is each script's time limit in seconds.)
 prove() {
   xargs -P "$jobs" -n 1 sh -c '
     s=$(date +%s.%N)
-    if out=$(gappa "$0" 2>&1); then
+    if out=$(${limit:+timeout $limit} gappa "$0" 2>&1); then
       case $out in *Warning*) st=WARNED;; *) st=proved;; esac
     else
       st=FAILED
@@ -152,7 +199,8 @@ if [ -n "$halved" ]; then
   # fail. To nearest the x87 set is halved in its own unit (the directed
   # constants hold there with room, its unit being half theirs).
   status=0
-  for name in E1 A B E1n An Bn KN KNL KD KDL KQ KLO KB kWithR kPart KR KRLO; do
+  export limit=60
+  for name in E1 A B E1n An Bn KN KNL KD KDL KQ KLO KB kWithR kPart KR KRLO ETA1 KT; do
     eval "saved=\$$name"
     eval "$name=\$(half \"\$saved\")"
     rm -rf "$out/$name"
@@ -170,12 +218,26 @@ if [ -n "$halved" ]; then
       KB) set -- "quotient/b*.g";;
       kWithR|kPart) set -- "combination/*.g";;
       KR|KRLO) set -- "replay/q*.g";;
+      ETA1|KT) set -- "one_part/*.g";;
     esac
     results=$(cd "$out/$name" && ls $1 | prove 2>/dev/null)
     failed=$(echo "$results" | grep -vc '^proved' || true)
     echo "$name halved ($(eval "echo \$$name")): $failed of $(echo "$results" | wc -l) scripts unproved"
     [ "$failed" -gt 0 ] || status=1
     eval "$name=\$saved"
+  done
+  # the biased exponents of unscaled() widened, one end at a time
+  mkdir -p "$out/fields"
+  cp "$here"/coq/*.v "$out/fields/"
+  for file in Double.v Range.v; do (cd "$out/fields" && coqc -q -Q . Divdc3 $file); done
+  for widened in "lowest_field : Z := $((${fields% *} - 1))" "highest_field : Z := $((${fields#* } + 2))"; do
+    sed "s/^Definition ${widened%% :*} : Z := [0-9]*\./Definition $widened./" "$here/coq/Scaling.v" \
+      > "$out/fields/Scaling.v"
+    if (cd "$out/fields" && coqc -q -Q . Divdc3 Scaling.v) >/dev/null 2>&1; then
+      echo "Scaling.v with $widened: still proved"; status=1
+    else
+      echo "Scaling.v with $widened: unproved"
+    fi
   done
   [ $status = 0 ] && echo "every constant halved leaves the proof unproved somewhere" ||
     echo "some constant halved is still proved: the proof does not rest on it" >&2
@@ -226,7 +288,9 @@ bad=$(echo "$results" | grep -v '^proved' || true)
 echo "gappa: $((n - $(echo "$bad" | grep -c . || true))) of $n scripts proved in $seconds s on $jobs jobs;" \
   "slowest: $(echo "$results" | sort -k3 -g | tail -1 | cut -d' ' -f2-)"
 echo "constants from $(basename "$source"): kWithR = $kWithR, kPart = $kPart (to nearest $kWithRn, $kPartn)," \
-  "range [2^$low, 2^$high]; from $(basename "$replay"): a quotient's eta 2^-$k |q1|, covering KR = $KR"
+  "range [2^$low, 2^$high]; from $(basename "$replay"): a quotient's eta 2^-$k |q1|, covering KR = $KR;" \
+  "a quotient of two doubles' eta $ETA1 |t|, reach $reach units (and from $(basename "$beyond"));" \
+  "from $(basename "$beyond"): parts moved back with biased exponents [${fields% *}, ${fields#* }]"
 status=0
 [ -z "$bad" ] || status=1
 wait $coq_job
