@@ -100,24 +100,23 @@ __attribute__((noinline)) __complex__ double after_fast_path(double a, double b,
     return second_decider_exact_ratio(a, b, c, d, before);
 }
 
-// What beyond_range leaves: the second decider on the scaled operands
-// where they are undecided, else the exact format on the operands as they
-// came. Whatever ran before the exact format raised inexact only where
+// What beyond_range leaves undecided: the second decider on the scaled
+// operands, else the exact format on the operands as they came. Whatever ran before the exact format raised inexact only where
 // the x87 raises it too, so that the exact format, which raises what the
 // x87 raises, is given nothing as raised.
 __attribute__((noinline)) __complex__ double after_beyond(double a, double b, double c, double d, double sa,
-                                                          double sb, double sc, double sd, int shift, bool undecided)
+                                                          double sb, double sc, double sd, int shift)
 {
     __complex__ double q;
-    if (undecided && divdc3::fast::replayed({sa, sb, sc, sd, shift}, q))
+    if (divdc3::fast::replayed({sa, sb, sc, sd, shift}, q))
         return q;
     return exact_format(a, b, c, d, 0, 0);
 }
 
 // What the range test left (fast/beyond.h): zero parts and operands of any
-// magnitude, decided there, else after_beyond, by a tail call, so that
-// this keeps no frame (the scaled operands passed in registers, one by
-// one).
+// magnitude, decided there, else after_beyond or the exact format, by
+// tail calls, so that this keeps no frame (the scaled operands passed in
+// registers, one by one).
 __attribute__((noinline)) __complex__ double beyond_range(double a, double b, double c, double d)
 {
     namespace f = divdc3::fast;
@@ -126,7 +125,9 @@ __attribute__((noinline)) __complex__ double beyond_range(double a, double b, do
     const f::Exit exit = f::beyond(a, b, c, d, s, q);
     if (__builtin_expect(exit == f::Exit::decided, 1))
         return q;
-    return after_beyond(a, b, c, d, s.a, s.b, s.c, s.d, s.shift, exit == f::Exit::undecided);
+    if (exit == f::Exit::undecided)
+        return after_beyond(a, b, c, d, s.a, s.b, s.c, s.d, s.shift);
+    return exact_format(a, b, c, d, 0, 0);
 }
 
 } // namespace

@@ -260,18 +260,23 @@ inline Exit decided_scaled(double a, double b, double c, double d, int shift, __
 // where the x87 raises it too.
 inline Exit beyond(double a, double b, double c, double d, Scaled &s, __complex__ double &q)
 {
+    if (c == 0 && d == 0)
+        return Exit::left;
     const v2 ab{a, b}, cd{c, d};
     const m2 zero_ab = ab == 0, zero_cd = cd == 0;
     // A zero's pattern is out of the range's reckoning.
     const u2 outside = (above_lowest(ab) & ~reinterpret_cast<u2>(zero_ab)) |
                        (above_lowest(cd) & ~reinterpret_cast<u2>(zero_cd));
-    // a zero divisor
-    if (lanes::all_zero(~reinterpret_cast<u2>(zero_cd)))
-        return Exit::left;
     if (in_range(outside)) {
         s = {a, b, c, d, 0};
         return decided_in_range(a, b, c, d, q);
     }
+    // An infinity or a NaN, at once: the recovery's classes are no slower
+    // for what is built for the others.
+    const u2 top_field = u2{0x7ff, 0x7ff} << 53;
+    if (!lanes::all_zero(reinterpret_cast<u2>(((lanes::bits_of(ab) << 1) >= top_field) |
+                                              ((lanes::bits_of(cd) << 1) >= top_field))))
+        return Exit::left;
     if (!scaled(a, b, c, d, s))
         return Exit::left;
     // With no zero part, only divide_in_range's way is open.
