@@ -20,7 +20,6 @@
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
 
 #include "fast.h"
 #include "replay.h"
@@ -29,18 +28,8 @@ namespace divdc3::fast {
 // Internal linkage, as for the quotient.
 namespace {
 
-inline uint64_t pattern(double v)
-{
-    uint64_t u;
-    memcpy(&u, &v, sizeof u);
-    return u;
-}
-inline double from_pattern(uint64_t u)
-{
-    double v;
-    memcpy(&v, &u, sizeof v);
-    return v;
-}
+inline uint64_t pattern(double v) { return __builtin_bit_cast(uint64_t, v); }
+inline double from_pattern(uint64_t u) { return __builtin_bit_cast(double, u); }
 // The biased exponent, 0 for a zero or a subnormal, 0x7ff for an
 // infinity or a NaN.
 inline int exponent_field(double v) { return static_cast<int>(pattern(v) >> 52 & 0x7ff); }

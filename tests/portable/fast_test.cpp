@@ -275,12 +275,17 @@ TEST_P(Exits, TakesItsExitAndGivesTheExactFormatsResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Exits, testing::ValuesIn(kRows), [](const testing::TestParamInfo<Row> &info) {
+// A row's name as a test's: its letters and digits, the rest '_'.
+std::string test_name(const char *row)
+{
     std::string name;
-    for (const char *p = info.param.name; *p; p++)
+    for (const char *p = row; *p; p++)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Exits, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row> &info) { return test_name(info.param.name); });
 
 // Operand sets the fast path leaves, by family, for the second decider.
 struct Family {
@@ -840,12 +845,7 @@ TEST_P(BeyondRange, TakesItsWayAndGivesTheExactFormatsResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BeyondRange, testing::ValuesIn(kBeyondRows),
-                         [](const testing::TestParamInfo<BeyondRow> &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; p++)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<BeyondRow> &info) { return test_name(info.param.name); });
 
 // The classes real code passes, generated: each quotient the exact
 // format's bits and flags, and nearly all decided without it.
