@@ -19,7 +19,7 @@ mkdir -p "$work"
 "$bench" --shares > "$work/shares.txt"
 printf '%-18s %9s %9s %9s %9s %9s %7s %7s  %s\n' class total routine fegetround feraise fetest exact% test% goal
 for class in predictable random_branch huge_and_tiny equal_magnitudes zero_divisor infinite_divisor \
-  infinite_dividend; do
+  infinite_dividend real_divisor imaginary_divisor real_dividend both_real wide tiny huge; do
   out=$work/$class.out
   calls=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect=divdc3_portable \
     "$bench" --count "$class" 2>/dev/null)
