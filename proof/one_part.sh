@@ -27,10 +27,11 @@ for mode in $modes; do
       for sr in p m; do
         if [ $sn = p ]; then nr="[1, 2]"; else nr="[-2, -1]"; fi
         if [ $sl = p ]; then lr="[1, 2]"; else lr="[-2, -1]"; fi
-        # eta = |t| 2^-K, |t| = +-t by the residual's sign (t's, as ri has
-        # l's); dividing by t < 0 turns each goal's sign
-        if [ $sr = p ]; then rr="res >= 1b-2000" abs=t below=- above=+ cmp=">= 0"
-        else rr="res <= -1b-2000" abs="(-t)" below=+ above=- cmp="<= 0"; fi
+        if [ $sr = p ]; then rr="res >= 1b-2000"; else rr="res <= -1b-2000"; fi
+        # eta = |t| ETA, t of the residual's sign times l's (ri has l's);
+        # dividing by t < 0 turns each goal's sign
+        if [ $sr = $sl ]; then abs=t below=- above=+ cmp=">= 0"
+        else abs="(-t)" below=+ above=- cmp="<= 0"; fi
         cat > "$out/dq_${mode}_$sn$sl$sr.g" <<EOG
 #@-Eprecision=100
 # rounding $mode; n, l, the residual: $sn $sl $sr (p positive, m negative)
