@@ -101,9 +101,10 @@ __attribute__((noinline)) __complex__ double after_fast_path(double a, double b,
 }
 
 // What beyond_range leaves undecided: the second decider on the scaled
-// operands, else the exact format on the operands as they came. Whatever ran before the exact format raised inexact only where
-// the x87 raises it too, so that the exact format, which raises what the
-// x87 raises, is given nothing as raised.
+// operands, else the exact format on the operands as they came. Whatever
+// ran before the exact format raised inexact only where the x87 raises it
+// too, so that the exact format, which raises what the x87 raises, is
+// given nothing as raised.
 __attribute__((noinline)) __complex__ double after_beyond(double a, double b, double c, double d, double sa,
                                                           double sb, double sc, double sd, int shift)
 {
@@ -114,9 +115,9 @@ __attribute__((noinline)) __complex__ double after_beyond(double a, double b, do
 }
 
 // What the range test left (fast/beyond.h): zero parts and operands of any
-// magnitude, decided there, else after_beyond or the exact format, by
-// tail calls, so that this keeps no frame (the scaled operands passed in
-// registers, one by one).
+// magnitude, decided there, else after_beyond or the exact format (given
+// nothing as raised, as above), by tail calls, so that this keeps no frame
+// (the scaled operands passed in registers, one by one).
 __attribute__((noinline)) __complex__ double beyond_range(double a, double b, double c, double d)
 {
     namespace f = divdc3::fast;
