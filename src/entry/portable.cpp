@@ -7,15 +7,16 @@
 // format (soft/exact.h), the x87's format in software, for what is left.
 // Read from the end: __divdc3 comes last, each function below those it
 // calls, the order the compiler was given when the code was measured
-// (another order gives the exact format other code).
+// (another order gives the exact format other code: fast/beyond.h comes
+// after soft/exact.h for that reason).
 
 #include "quotient.h"
 #include "soft/extended.h"
 #include "soft/status.h"
 #include "fast/fast.h"
 #include "fast/replay.h"
-#include "fast/beyond.h"
 #include "soft/exact.h"
+#include "fast/beyond.h"
 #include "entry/entry.h"
 
 using divdc3::Operands;
